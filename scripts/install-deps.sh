@@ -1,0 +1,12 @@
+#!/bin/sh
+# Installs every Debian package the build, the program and the tests need. Safe to run again.
+set -e
+SUDO=""
+if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+    build-essential cmake ninja-build pkg-config \
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev \
+    libsqlite3-dev libxlsxwriter-dev libfreexl-dev zlib1g-dev \
+    fonts-wqy-zenhei poppler-utils xvfb xauth

@@ -1,0 +1,315 @@
+#include "Connection.h"
+#include "JetSql.h"
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+struct Stmt {
+    sqlite3_stmt *s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+void bindParams(sqlite3 *db, sqlite3_stmt *st, const QVariantMap &params)
+{
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        const char *raw = sqlite3_bind_parameter_name(st, i);
+        if (!raw)
+            continue;
+        QString name = QString::fromUtf8(raw + 1); // drop ':'
+        QVariant v;
+        bool found = false;
+        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                v = it.value();
+                found = true;
+                break;
+            }
+        }
+        int rc = SQLITE_OK;
+        if (!found || v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(st, i);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(st, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, i, v.toDouble());
+                break;
+            case QMetaType::QDate:
+                rc = sqlite3_bind_text(st, i, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
+                                       -1, SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(
+                    st, i, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8().constData(), -1,
+                    SQLITE_TRANSIENT);
+                break;
+            default: {
+                QByteArray b = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(lastError(db));
+    }
+}
+
+int valueRank(int t) { return t == SQLITE_TEXT || t == SQLITE_BLOB ? 3 : t == SQLITE_FLOAT ? 2 : t == SQLITE_INTEGER ? 1 : 0; }
+
+sqlite3_stmt *prepare(sqlite3 *db, const QString &sqliteSql)
+{
+    if (!db)
+        throw DbError(QStringLiteral("数据库未连接"));
+    QByteArray b = sqliteSql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db, b.constData(), b.size(), &st, &tail) != SQLITE_OK)
+        throw DbError(lastError(db));
+    if (!st)
+        throw DbError(QStringLiteral("空语句"));
+    // One statement per call: trailing text other than blanks and ";" is refused, so no
+    // pasted text can smuggle in a second statement.
+    if (tail) {
+        for (const char *p = tail; *p; ++p) {
+            if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+                sqlite3_finalize(st);
+                throw DbError(QStringLiteral("语句中含有多条命令"));
+            }
+        }
+    }
+    return st;
+}
+
+} // namespace
+
+Connection::Connection() = default;
+Connection::~Connection() { close(); }
+
+bool Connection::open(const QString &path, QString *error, bool create)
+{
+    close();
+    if (!create && !QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("数据库文件不存在：") + path;
+        return false;
+    }
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = db ? lastError(db) : QStringLiteral("无法打开数据库");
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_extended_result_codes(db, 1);
+    // Reading the schema proves the file is a database (a text file named .db is not).
+    char *msg = nullptr;
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, &msg) !=
+        SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(msg ? msg : "not a database");
+        sqlite3_free(msg);
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_exec(db, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    RegisterJetFunctions(db);
+    m_db = db;
+    m_path = path;
+    return true;
+}
+
+void Connection::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+int Connection::exec(const QString &jetSql, const QVariantMap &params)
+{
+    Stmt st{prepare(m_db, JetToSqlite(jetSql))};
+    bindParams(m_db, st.s, params);
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(lastError(m_db));
+    return sqlite3_changes(m_db);
+}
+
+FieldType Connection::typeFromDecl(const QString &declType, bool *known)
+{
+    const QString d = declType.trimmed().toUpper();
+    if (known)
+        *known = true;
+    if (d.startsWith(QLatin1String("DATETIME")) || d.startsWith(QLatin1String("TIMESTAMP")))
+        return FieldType::DateTime;
+    if (d.startsWith(QLatin1String("DATE")))
+        return FieldType::Date;
+    if (d.startsWith(QLatin1String("TIME")))
+        return FieldType::Time;
+    if (d.startsWith(QLatin1String("BOOL")) || d == QLatin1String("BIT") || d == QLatin1String("YESNO"))
+        return FieldType::Boolean;
+    if (d.contains(QLatin1String("INT")) || d == QLatin1String("LONG") || d == QLatin1String("COUNTER"))
+        return FieldType::Integer;
+    if (d.startsWith(QLatin1String("DOUBLE")) || d.startsWith(QLatin1String("REAL")) ||
+        d.startsWith(QLatin1String("FLOAT")) || d.startsWith(QLatin1String("NUMERIC")) ||
+        d.startsWith(QLatin1String("DECIMAL")) || d.startsWith(QLatin1String("CURRENCY")) ||
+        d.startsWith(QLatin1String("NUMBER")))
+        return FieldType::Float;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")) ||
+        d.startsWith(QLatin1String("MEMO")))
+        return FieldType::String;
+    if (known)
+        *known = false;
+    return FieldType::String;
+}
+
+ResultSet Connection::select(const QString &jetSql, const QVariantMap &params)
+{
+    Stmt st{prepare(m_db, JetToSqlite(jetSql))};
+    bindParams(m_db, st.s, params);
+    ResultSet rs;
+    const int n = sqlite3_column_count(st.s);
+    rs.fields.resize(n);
+    QVector<bool> declared(n, false);
+    for (int i = 0; i < n; ++i) {
+        FieldDef &f = rs.fields[i];
+        f.name = QString::fromUtf8(sqlite3_column_name(st.s, i));
+        if (const char *d = sqlite3_column_decltype(st.s, i)) {
+            bool known = false;
+            f.type = typeFromDecl(QString::fromUtf8(d), &known);
+            declared[i] = known;
+        }
+        if (const char *t = sqlite3_column_table_name(st.s, i))
+            f.table = QString::fromUtf8(t);
+        if (const char *c = sqlite3_column_origin_name(st.s, i))
+            f.column = QString::fromUtf8(c);
+    }
+    // Computed columns take their type from their values: any real makes the column real.
+    QVector<int> seen(n, SQLITE_NULL);
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        Row r(n);
+        for (int i = 0; i < n; ++i) {
+            const int t = sqlite3_column_type(st.s, i);
+            if (t == SQLITE_NULL)
+                continue;
+            const FieldType ft = rs.fields[i].type;
+            if (declared[i]) {
+                switch (ft) {
+                case FieldType::Integer:
+                    if (t == SQLITE_FLOAT)
+                        r[i] = sqlite3_column_double(st.s, i);
+                    else if (t == SQLITE_INTEGER)
+                        r[i] = qlonglong(sqlite3_column_int64(st.s, i));
+                    else
+                        r[i] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)));
+                    break;
+                case FieldType::Float:
+                    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+                        r[i] = sqlite3_column_double(st.s, i);
+                    else
+                        r[i] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)));
+                    break;
+                case FieldType::Boolean:
+                    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+                        r[i] = sqlite3_column_double(st.s, i) != 0;
+                    else {
+                        const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)));
+                        r[i] = s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1") ||
+                               s == QLatin1String("-1");
+                    }
+                    break;
+                default:
+                    r[i] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)),
+                                             sqlite3_column_bytes(st.s, i));
+                }
+            } else {
+                if (t == SQLITE_INTEGER)
+                    r[i] = qlonglong(sqlite3_column_int64(st.s, i));
+                else if (t == SQLITE_FLOAT)
+                    r[i] = sqlite3_column_double(st.s, i);
+                else
+                    r[i] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)),
+                                             sqlite3_column_bytes(st.s, i));
+                if (valueRank(t) > valueRank(seen[i]))
+                    seen[i] = t;
+            }
+        }
+        rs.rows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(lastError(m_db));
+    for (int i = 0; i < n; ++i) {
+        if (declared[i])
+            continue;
+        if (seen[i] == SQLITE_FLOAT) {
+            rs.fields[i].type = FieldType::Float;
+            for (Row &r : rs.rows)
+                if (r[i].isValid() && r[i].typeId() == QMetaType::LongLong)
+                    r[i] = r[i].toDouble();
+        } else if (seen[i] == SQLITE_INTEGER) {
+            rs.fields[i].type = FieldType::Integer;
+        } else {
+            rs.fields[i].type = FieldType::String;
+        }
+    }
+    return rs;
+}
+
+void Connection::execScript(const QString &sqliteSql)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("数据库未连接"));
+    char *msg = nullptr;
+    if (sqlite3_exec(m_db, sqliteSql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        QString e = QString::fromUtf8(msg ? msg : "error");
+        sqlite3_free(msg);
+        throw DbError(e);
+    }
+}
+
+int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+void Connection::beginTransaction() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+void Connection::commit() { execScript(QStringLiteral("COMMIT")); }
+void Connection::rollback()
+{
+    if (inTransaction())
+        execScript(QStringLiteral("ROLLBACK"));
+}
+bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+QStringList Connection::tableColumns(const QString &table)
+{
+    QStringList cols;
+    if (!m_db)
+        return cols;
+    Stmt st;
+    QByteArray q = "PRAGMA table_info(\"" + table.toUtf8().replace('"', "\"\"") + "\")";
+    if (sqlite3_prepare_v2(m_db, q.constData(), -1, &st.s, nullptr) != SQLITE_OK)
+        return cols;
+    while (sqlite3_step(st.s) == SQLITE_ROW)
+        cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 1)));
+    return cols;
+}

@@ -1,0 +1,102 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+
+// A database failure. Operations that "catch nothing" let it travel to the guard around
+// the event handler (see EventGuard.h), which shows its text and abandons the action.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+enum class FieldType { String, Integer, Float, Boolean, Date, DateTime, Time };
+
+struct FieldDef {
+    QString name;       // as the statement names it (alias or column)
+    FieldType type = FieldType::String;
+    QString table;      // origin table, empty for computed columns
+    QString column;     // origin column, empty for computed columns
+};
+
+using Row = QVector<QVariant>;
+
+struct ResultSet {
+    QVector<FieldDef> fields;
+    std::vector<Row> rows;
+};
+
+// The one SQLite connection (the spec's ADOcnn). Every statement text is Jet SQL and goes
+// through the translator before SQLite sees it; ":name" parameters bind natively.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens an existing database file (create = false) or creates it. Returns false with a
+    // reason when the file is missing or is not a usable database.
+    bool open(const QString &path, QString *error = nullptr, bool create = false);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Jet statement without rows; returns the rows changed. Throws DbError.
+    int exec(const QString &jetSql, const QVariantMap &params = {});
+    // Jet query; throws DbError.
+    ResultSet select(const QString &jetSql, const QVariantMap &params = {});
+    // Native SQLite script (schema, pragmas); throws DbError.
+    void execScript(const QString &sqliteSql);
+    qint64 lastInsertId() const;
+    // Rows changed by the last statement.
+    int changes() const;
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Column names of a table, as declared (empty when there is no such table).
+    QStringList tableColumns(const QString &table);
+
+    static FieldType typeFromDecl(const QString &declType, bool *known = nullptr);
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// Commit at the end of one multi-table save, roll back on any error or exception.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Connection &c) : m_c(c) { m_c.beginTransaction(); }
+    ~TransactionGuard()
+    {
+        if (!m_done) {
+            try {
+                m_c.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_c.commit();
+        m_done = true;
+    }
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+private:
+    Connection &m_c;
+    bool m_done = false;
+};

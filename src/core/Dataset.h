@@ -1,0 +1,161 @@
+#pragma once
+#include "Connection.h"
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+// The in-memory query of the screens: a statement's rows with typed fields, a cursor with
+// begin/end flags, one-field sort, a client-side filter, pending edits written to one table
+// by F_ID, and an optional master link (":F_code" taken from the master's current row).
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit Dataset(QObject *parent = nullptr);
+    Dataset(Connection *connection, const QString &name, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    void setConnection(Connection *c) { m_conn = c; }
+    Connection *connection() const { return m_conn; }
+
+    void setSql(const QString &sql) { m_sql = sql; }
+    QString sql() const { return m_sql; }
+    void setParam(const QString &name, const QVariant &value) { m_params[name] = value; }
+    void clearParams() { m_params.clear(); }
+    QVariantMap params() const { return m_params; }
+
+    // Runs the statement and fetches every row; throws DbError (the dataset stays closed).
+    void open();
+    void close();
+    bool active() const { return m_state != State::Inactive; }
+    // Re-runs the statement keeping sort and filter; the cursor goes to the first row.
+    void refresh() { open(); }
+    // Runs the statement as a command (ExecSQL); returns rows changed. Throws DbError.
+    int execSql();
+
+    // Fields.
+    int fieldCount() const { return m_fields.size(); }
+    const FieldDef &field(int i) const { return m_fields[i]; }
+    const QVector<FieldDef> &fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const; // case-insensitive, -1 when missing
+    QStringList fieldNames() const;
+
+    // Cursor over the visible rows (after filter and sort).
+    int recordCount() const { return int(m_view.size()); }
+    int recNo() const { return m_cur; } // 0-based, -1 when there is no row
+    bool isEmpty() const { return m_view.empty(); }
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int n);
+    void setRecNo(int viewRow);
+    // Moves to the first visible row whose field equals value (case-insensitive for texts).
+    bool locate(const QString &fieldName, const QVariant &value);
+
+    // Values of the current row (null when there is none).
+    QVariant value(const QString &fieldName) const;
+    QVariant value(int col) const;
+    QString asString(const QString &fieldName) const;
+    double asFloat(const QString &fieldName) const;
+    qint64 asInteger(const QString &fieldName) const;
+    bool asBoolean(const QString &fieldName) const;
+    QDate asDate(const QString &fieldName) const;
+    QDateTime asDateTime(const QString &fieldName) const;
+
+    // Values of any visible row.
+    QVariant valueAt(int viewRow, int col) const;
+    QString textAt(int viewRow, int col) const { return displayText(valueAt(viewRow, col), m_fields[col].type); }
+    // Raw storage row behind a visible row.
+    int storageRow(int viewRow) const { return m_view[viewRow]; }
+
+    // Sort in memory by one field; an empty name restores the statement's order.
+    void sortBy(const QString &fieldName, bool ascending);
+    QString sortField() const { return m_sortField; }
+    bool sortAscending() const { return m_sortAsc; }
+
+    // Client-side filter, e.g. "F_IFqz = false" or "F_flag = false and F_type = 'A'".
+    void setFilter(const QString &expr);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    // Editing. setValue in browse state starts an edit of the current row.
+    State state() const { return m_state; }
+    void append();
+    void edit();
+    void setValue(const QString &fieldName, const QVariant &v);
+    void setValue(int col, const QVariant &v);
+    void post();
+    void cancel();
+    void deleteRecord();
+    bool hasPendingChanges() const;
+    // Writes pending inserts, changes and deletes to one table by F_ID. Call inside the
+    // caller's transaction; throws DbError. Returns the number of rows written.
+    int applyUpdates(const QString &table);
+    // Forgets pending edits and returns to the fetched rows.
+    void cancelUpdates();
+
+    // Master link: before each open, the parameter takes the master's current field value;
+    // every move of the master reopens this dataset.
+    void setMaster(Dataset *master, const QString &masterField = QStringLiteral("F_code"),
+                   const QString &param = QStringLiteral("F_code"));
+    Dataset *master() const { return m_master; }
+
+    // Text of a value as the screens and the command-line tool show it.
+    static QString displayText(const QVariant &v, FieldType t);
+    // Sum of a numeric column over the visible rows.
+    double sumOf(int col) const;
+
+Q_SIGNALS:
+    void aboutToReset();
+    void reset();                 // rows or fields replaced (open, close, sort, filter)
+    void rowChanged(int viewRow); // values of one visible row changed
+    void rowInserted(int viewRow);
+    void rowRemoved(int viewRow);
+    void currentChanged(int viewRow);
+
+private:
+    struct Pending {
+        Row original;
+        bool inserted = false;
+        bool modified = false;
+    };
+    void rebuildView();
+    void setCurrent(int viewRow, bool emitAlways = false);
+    bool passesFilter(const Row &r) const;
+    void onMasterMoved();
+    int colOrThrow(const QString &name) const;
+
+    Connection *m_conn = nullptr;
+    QString m_sql;
+    QVariantMap m_params;
+    QVector<FieldDef> m_fields;
+    std::vector<Row> m_rows;
+    std::vector<Pending> m_pending; // parallel to m_rows
+    std::vector<QVariant> m_deletedIds;
+    std::vector<Row> m_deletedRows;
+    std::vector<int> m_view;
+    int m_cur = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    State m_state = State::Inactive;
+    Row m_editBackup;
+    QString m_sortField;
+    bool m_sortAsc = true;
+    QString m_filterText;
+    bool m_filtered = false;
+    struct Cond {
+        int col;
+        QString op;
+        QVariant value;
+    };
+    QVector<Cond> m_conds;
+    QPointer<Dataset> m_master;
+    QString m_masterField, m_masterParam;
+    QMetaObject::Connection m_masterConn1, m_masterConn2;
+};

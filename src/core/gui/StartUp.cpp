@@ -1,0 +1,50 @@
+#include "StartUp.h"
+#include "DataDm.h"
+#include "IniFile.h"
+#include "Modal.h"
+#include "PubUnit.h"
+#include "Schema.h"
+#include "ufrmSplash.h"
+#include <QFileDialog>
+#include <QFileInfo>
+
+bool DataModuleCreate(TdmData *dm)
+{
+    for (;;) {
+        // A retry starts with a fresh accessor, as the first attempt did.
+        delete SettingsFile;
+        SettingsFile = new IniFile(AppDir() + QStringLiteral("config.ini"));
+        const QString ds = SettingsFile->ReadString(QStringLiteral("config"), QStringLiteral("ds"));
+        const QString folder = TdmData::DataFolder();
+        const QString file = folder + DbFileName;
+        // First start: no folder named and no default database yet.
+        if (ds.trimmed().isEmpty() && !QFileInfo::exists(file))
+            CreateDefaultDatabase(file);
+
+        if (frmSplash)
+            frmSplash->repaint();
+        SplashStatus(QStringLiteral("正在连接数据库 ....."));
+        dm->ADOcnn.close();
+        if (dm->ConnectTo(file)) {
+            SplashStatus(QStringLiteral("连接成功，正在登录 ..."));
+            return true;
+        }
+
+        // No message: the clerk is asked straight away where the database lies.
+        dm->IsConnected = false;
+        DestroySplash();
+        QFileDialog dlg(nullptr, QStringLiteral("连接网络数据库"), AppDir(), QStringLiteral("数据库文件 (*.db)"));
+        dlg.setObjectName(QStringLiteral("OpenDialog1"));
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (ExecModal(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        // Only the folder is kept; the file is always the shop database in it.
+        QString picked = QFileInfo(dlg.selectedFiles().first()).absolutePath();
+        if (!picked.endsWith(QLatin1Char('/')))
+            picked += QLatin1Char('/');
+        SettingsFile->WriteString(QStringLiteral("config"), QStringLiteral("ds"), picked);
+        ShowSplash();
+    }
+}

@@ -1,0 +1,84 @@
+#include "TestSupport.h"
+#include "Clock.h"
+#include "IniFile.h"
+#include "PubUnit.h"
+#include "Schema.h"
+#include <QDir>
+#include <QTest>
+
+MessageRecorder::MessageRecorder() : m_previous(CurrentMessageSink())
+{
+    SetMessageSink([this](const QString &text, int kind) {
+        messages.append({text, kind});
+        if (kind != MessQuestion)
+            return 0;
+        if (!m_answers.empty()) {
+            const int a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        }
+        return defaultAnswer;
+    });
+}
+
+MessageRecorder::~MessageRecorder() { SetMessageSink(m_previous); }
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList l;
+    for (const auto &m : messages)
+        l << m.first;
+    return l;
+}
+
+bool MessageRecorder::saw(const QString &text) const { return texts().contains(text); }
+
+ModalScript::ModalScript() : m_previous(CurrentModalHook())
+{
+    SetModalHook([this](QDialog *d) {
+        seen << (d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName());
+        if (m_actions.empty()) {
+            d->reject();
+            return int(QDialog::Rejected);
+        }
+        Action a = std::move(m_actions.front());
+        m_actions.pop_front();
+        return a(d);
+    });
+}
+
+ModalScript::~ModalScript() { SetModalHook(m_previous); }
+
+TempDb::TempDb()
+{
+    Clock::setFixed(QDateTime());
+    const QString d = dir();
+    SetAppDir(d);
+    delete SettingsFile;
+    SettingsFile = new IniFile(d + QStringLiteral("config.ini"));
+    QString err;
+    if (!CreateDefaultDatabase(dbFile(), &err))
+        qFatal("cannot create the test database: %s", qPrintable(err));
+    m_dm = std::make_unique<TdmData>();
+    dmData = m_dm.get();
+    if (!m_dm->ConnectTo(dbFile(), &err))
+        qFatal("cannot open the test database: %s", qPrintable(err));
+    CurOperName = QStringLiteral("admin");
+    m_dm->LoadSettingSlots();
+}
+
+TempDb::~TempDb()
+{
+    m_dm.reset();
+    dmData = nullptr;
+    delete SettingsFile;
+    SettingsFile = nullptr;
+    SetAppDir(QString());
+    CurOperName.clear();
+    Clock::setFixed(QDateTime());
+}
+
+QString TempDb::dir() const { return m_tmp.path() + QLatin1Char('/'); }
+QString TempDb::dbFile() const { return dir() + QStringLiteral("data/") + DbFileName; }
+
+void TempDb::exec(const QString &sql) { m_dm->ADOcnn.execScript(sql); }

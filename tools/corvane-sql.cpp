@@ -1,0 +1,155 @@
+// Command-line access to a shop database through the same data module as the program.
+//   corvane-sql --init FOLDER                  create a fresh seeded Tolmira.db there
+//   corvane-sql DBFILE [-e "SQL"]...           run Jet SQL (else one statement per stdin line)
+//   corvane-sql DBFILE --report TEMPLATE ...   render a report template to PDF
+#include "Connection.h"
+#include "DataDm.h"
+#include "PubUnit.h"
+#include "Schema.h"
+#include "SupportLib.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#ifdef CORVANE_HAVE_REPORT
+#include "ReportCli.h"
+#include <QApplication>
+#endif
+
+namespace {
+
+void out(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+}
+
+QString cell(const QString &s)
+{
+    // Tabs and line breaks inside a value would break the table.
+    QString t = s;
+    t.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
+bool runOne(TdmData &dm, const QString &sql)
+{
+    Dataset q(&dm.ADOcnn, QStringLiteral("QryCli"));
+    q.setSql(sql);
+    try {
+        q.open();
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
+        return false;
+    }
+    if (q.fieldCount() == 0) {
+        out(QStringLiteral("OK %1\n").arg(dm.ADOcnn.changes()));
+        return true;
+    }
+    QStringList head;
+    for (const FieldDef &f : q.fields())
+        head << cell(f.name);
+    out(head.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList line;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            line << cell(q.textAt(r, c));
+        out(line.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    }
+    return true;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: corvane-sql --init FOLDER\n"
+                         "       corvane-sql DBFILE [-e \"SQL\"]...   (else one statement per line on stdin)\n"
+                         "       corvane-sql DBFILE --report TEMPLATE --master \"SQL\" [--detail \"SQL\"] "
+                         "[--set NAME=TEXT]... --pdf OUT\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bool wantsReport = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--report")
+            wantsReport = true;
+#ifdef CORVANE_HAVE_REPORT
+    // Rendering needs fonts and a paint device; offscreen keeps it headless.
+    if (wantsReport && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(wantsReport ? new QApplication(argc, argv)
+                                                      : new QCoreApplication(argc, argv));
+#else
+    QCoreApplication appCore(argc, argv);
+#endif
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    CurOperName = QStringLiteral("admin");
+
+    if (args[0] == QLatin1String("--init")) {
+        if (args.size() < 2)
+            return usage();
+        const QString file = QDir(args[1]).filePath(DbFileName);
+        QString err;
+        if (!CreateDefaultDatabase(file, &err)) {
+            std::fprintf(stderr, "%s\n", err.toUtf8().constData());
+            return 1;
+        }
+        out(file + QLatin1Char('\n'));
+        return 0;
+    }
+
+    TdmData dm;
+    QString err;
+    if (!dm.ConnectTo(args[0], &err)) {
+        std::fprintf(stderr, "%s\n", err.toUtf8().constData());
+        return 1;
+    }
+    // Messages of the data module go to standard error.
+    SetMessageSink([](const QString &text, int) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        return 2;
+    });
+
+    if (wantsReport) {
+#ifdef CORVANE_HAVE_REPORT
+        return RunReportCommand(args.mid(1));
+#else
+        std::fprintf(stderr, "report rendering is not built in\n");
+        return 2;
+#endif
+    }
+
+    bool ok = true;
+    bool any = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-e") && i + 1 < args.size()) {
+            any = true;
+            if (!runOne(dm, args[++i]))
+                return 1;
+        } else {
+            return usage();
+        }
+    }
+    if (!any) {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QString sql = QString::fromStdString(line).trimmed();
+            if (sql.isEmpty() || sql.startsWith(QLatin1String("--")))
+                continue;
+            if (!runOne(dm, sql)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    return ok ? 0 : 1;
+}
