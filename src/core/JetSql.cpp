@@ -1,0 +1,591 @@
+#include "JetSql.h"
+#include "Clock.h"
+#include "FormatFloat.h"
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- reading dates
+
+struct JetDateTime {
+    QDate date;
+    QTime time{0, 0};
+    bool hasTime = false;
+};
+
+const QDate kOleEpoch(1899, 12, 30); // day 0 of Access date serials; also the date of a bare time
+
+std::optional<JetDateTime> fromSerial(double serial) {
+    const double days = std::floor(serial);
+    qint64 secs = std::llround((serial - days) * 86400.0);
+    JetDateTime d;
+    d.date = kOleEpoch.addDays(static_cast<qint64>(days) + secs / 86400);
+    secs %= 86400;
+    d.time = QTime(0, 0).addSecs(static_cast<int>(secs));
+    d.hasTime = secs != 0;
+    return d.date.isValid() ? std::optional(d) : std::nullopt;
+}
+
+// "yyyy-MM-dd[ hh:nn[:ss]]" ('/' also accepted), "MM-dd" (that day of the current year),
+// "yyyy-MM" (its first day), or a bare "hh:nn[:ss]".
+std::optional<JetDateTime> parseDateText(const QString &text) {
+    static const QRegularExpression dateRe(QStringLiteral(
+        R"(^(\d{1,4})[-/](\d{1,2})(?:[-/](\d{1,2}))?(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d*)?)?)?$)"));
+    static const QRegularExpression timeRe(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d*)?)?$)"));
+    const QString s = text.trimmed();
+    JetDateTime d;
+    auto m = dateRe.match(s);
+    if (m.hasMatch()) {
+        const QString first = m.captured(1);
+        if (m.hasCaptured(3)) {
+            if (first.size() != 4)
+                return std::nullopt;
+            d.date = QDate(first.toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        } else if (first.size() == 4) {
+            d.date = QDate(first.toInt(), m.captured(2).toInt(), 1);
+        } else {
+            d.date = QDate(Clock::today().year(), first.toInt(), m.captured(2).toInt());
+        }
+        if (m.hasCaptured(4)) {
+            d.time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+            d.hasTime = true;
+        }
+    } else if (m = timeRe.match(s); m.hasMatch()) {
+        d.date = kOleEpoch;
+        d.time = QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        d.hasTime = true;
+    } else {
+        return std::nullopt;
+    }
+    if (!d.date.isValid() || !d.time.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QString valueText(sqlite3_value *v) {
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+bool isNumber(sqlite3_value *v) {
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// Numbers in a date position are Access date serials (imported workbooks may hold them).
+std::optional<JetDateTime> readDate(sqlite3_value *v) {
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return std::nullopt;
+    if (isNumber(v))
+        return fromSerial(sqlite3_value_double(v));
+    return parseDateText(valueText(v));
+}
+
+// ---------------------------------------------------------------- Format
+
+QString pad(int value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+// Walks an Access date pattern; each date part is handed to `part` as (letter, length), every
+// other character (年, -, blanks, "quoted", \escaped) to `literal`.
+template <typename Part, typename Literal> void walkDatePattern(const QString &pattern, Part part, Literal literal) {
+    const int n = pattern.size();
+    for (int i = 0; i < n;) {
+        const QChar c = pattern[i];
+        const QChar lc = c.toLower();
+        if (c == QLatin1Char('\\') && i + 1 < n) {
+            literal(QString(pattern[i + 1]));
+            i += 2;
+        } else if (c == QLatin1Char('"')) {
+            const int end = pattern.indexOf(QLatin1Char('"'), i + 1);
+            const int stop = end < 0 ? n : end;
+            literal(pattern.mid(i + 1, stop - i - 1));
+            i = stop + 1;
+        } else if (QStringLiteral("ymdhns").contains(lc)) {
+            int run = 1;
+            while (i + run < n && pattern[i + run].toLower() == lc)
+                ++run;
+            int len = lc == QLatin1Char('y') ? (run >= 4 ? 4 : run >= 2 ? 2 : 1) : (run >= 2 ? 2 : 1);
+            part(lc.toLatin1(), len);
+            i += len;
+        } else {
+            literal(QString(c));
+            ++i;
+        }
+    }
+}
+
+bool isDatePattern(const QString &pattern) {
+    bool found = false;
+    walkDatePattern(
+        pattern, [&](char, int) { found = true; }, [](const QString &) {});
+    return found;
+}
+
+QString formatDate(const JetDateTime &d, const QString &pattern) {
+    QString out;
+    bool afterHour = false; // "mm" right after an hour part is minutes, as in Access
+    walkDatePattern(
+        pattern,
+        [&](char letter, int len) {
+            switch (letter) {
+            case 'y':
+                out += len == 4   ? pad(d.date.year(), 4)
+                       : len == 2 ? pad(d.date.year() % 100, 2)
+                                  : QString::number(d.date.dayOfYear());
+                break;
+            case 'm':
+                out += pad(afterHour ? d.time.minute() : d.date.month(), len);
+                break;
+            case 'd':
+                out += pad(d.date.day(), len);
+                break;
+            case 'h':
+                out += pad(d.time.hour(), len);
+                break;
+            case 'n':
+                out += pad(d.time.minute(), len);
+                break;
+            case 's':
+                out += pad(d.time.second(), len);
+                break;
+            }
+            afterHour = letter == 'h';
+        },
+        [&](const QString &text) { out += text; });
+    return out;
+}
+
+void resultText(sqlite3_context *ctx, const QString &s) {
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
+}
+
+void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (argc < 1 || argc > 2) {
+        sqlite3_result_error(ctx, "Format takes a value and a pattern", -1);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = argc == 2 && sqlite3_value_type(argv[1]) != SQLITE_NULL ? valueText(argv[1]) : QString();
+    const bool datePattern = isDatePattern(pattern);
+    if (isNumber(argv[0])) {
+        const double v = sqlite3_value_double(argv[0]);
+        if (datePattern) {
+            if (auto d = fromSerial(v)) {
+                resultText(ctx, formatDate(*d, pattern));
+                return;
+            }
+        }
+        resultText(ctx, FormatFloat(pattern, v));
+        return;
+    }
+    const QString text = valueText(argv[0]);
+    if (datePattern) {
+        if (auto d = parseDateText(text)) {
+            resultText(ctx, formatDate(*d, pattern));
+            return;
+        }
+    } else if (!pattern.isEmpty()) {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (ok) {
+            resultText(ctx, FormatFloat(pattern, v));
+            return;
+        }
+    }
+    resultText(ctx, text); // Access hands back what it cannot format
+}
+
+// ---------------------------------------------------------------- other functions
+
+void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString interval = valueText(argv[0]).trimmed().toLower();
+    const auto d1 = readDate(argv[1]);
+    const auto d2 = readDate(argv[2]);
+    if (!d1 || !d2) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate a = d1->date, b = d2->date;
+    if (interval == QLatin1String("d") || interval == QLatin1String("y"))
+        sqlite3_result_int64(ctx, a.daysTo(b));
+    else if (interval == QLatin1String("m"))
+        sqlite3_result_int64(ctx, (b.year() - a.year()) * 12 + b.month() - a.month());
+    else if (interval == QLatin1String("yyyy"))
+        sqlite3_result_int64(ctx, b.year() - a.year());
+    else
+        sqlite3_result_error(ctx, "DateDiff: unsupported interval", -1);
+}
+
+void fnDate(sqlite3_context *ctx, int, sqlite3_value **) {
+    resultText(ctx, Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void fnNow(sqlite3_context *ctx, int, sqlite3_value **) {
+    resultText(ctx, Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+template <int Part> void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const auto d = readDate(argv[0]);
+    if (!d) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, Part == 0 ? d->date.day() : Part == 1 ? d->date.month() : d->date.year());
+}
+
+void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (argc < 2 || argc > 3) {
+        sqlite3_result_error(ctx, "mid takes a text, a start and an optional length", -1);
+        return;
+    }
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    QString text;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        text = QString::number(sqlite3_value_int64(argv[0]));
+    } else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        text = QString::number(sqlite3_value_double(argv[0]), 'g', 15);
+    } else {
+        text = valueText(argv[0]);
+        // A date at midnight reads as its day alone, as Access writes a date value.
+        static const QRegularExpression midnight(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2}) 00:00:00$)"));
+        if (auto m = midnight.match(text); m.hasMatch())
+            text = m.captured(1);
+    }
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 len = argc == 3 ? sqlite3_value_int64(argv[2]) : -1;
+    if (start < 1 || (argc == 3 && len < 0)) {
+        sqlite3_result_error(ctx, "mid: invalid start or length", -1);
+        return;
+    }
+    const QList<uint> chars = text.toUcs4(); // count characters, not UTF-16 units
+    const qint64 from = std::min<qint64>(start - 1, chars.size());
+    const qint64 count = len < 0 ? chars.size() - from : std::min<qint64>(len, chars.size() - from);
+    resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData() + from), count));
+}
+
+// ---------------------------------------------------------------- tokens
+
+enum class Tok { Space, Str, DqStr, Bracket, DateLit, Param, Word, Number, Op, Open, Close, Comma, Dot, Other };
+
+struct Token {
+    Tok kind;
+    QString text;
+};
+
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Reads a quoted run starting at s[i] == q; a doubled quote stays inside. Returns the end.
+int quotedEnd(const QString &s, int i, QChar q) {
+    const int n = s.size();
+    int j = i + 1;
+    while (j < n) {
+        if (s[j] == q) {
+            if (j + 1 < n && s[j + 1] == q) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    return n;
+}
+
+// The contents of #…#: Jet's yyyy-mm-dd or m/d/yyyy, with an optional time.
+std::optional<JetDateTime> parseDateLiteral(const QString &body) {
+    static const QRegularExpression us(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(\s+\d{1,2}:\d{1,2}(?::\d{1,2})?)?\s*$)"));
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^\s*\d{4}[-/]\d{1,2}[-/]\d{1,2}(?:\s+\d{1,2}:\d{1,2}(?::\d{1,2})?)?\s*$)"));
+    if (auto m = us.match(body); m.hasMatch())
+        return parseDateText(m.captured(3) + QLatin1Char('-') + m.captured(1) + QLatin1Char('-') + m.captured(2) +
+                             m.captured(4));
+    if (iso.match(body).hasMatch())
+        return parseDateText(body);
+    return std::nullopt;
+}
+
+std::vector<Token> tokenize(const QString &s) {
+    static const QStringList twoCharOps{QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+                                        QStringLiteral("!="), QStringLiteral("||"), QStringLiteral("==")};
+    std::vector<Token> out;
+    const int n = s.size();
+    int i = 0;
+    auto push = [&](Tok k, int end) {
+        out.push_back({k, s.mid(i, end - i)});
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        if (c.isSpace()) {
+            int j = i;
+            while (j < n && s[j].isSpace())
+                ++j;
+            push(Tok::Space, j);
+        } else if (c == QLatin1Char('\'')) {
+            push(Tok::Str, quotedEnd(s, i, c));
+        } else if (c == QLatin1Char('"')) {
+            push(Tok::DqStr, quotedEnd(s, i, c));
+        } else if (c == QLatin1Char('[')) {
+            const int j = s.indexOf(QLatin1Char(']'), i + 1);
+            push(Tok::Bracket, j < 0 ? n : j + 1);
+        } else if (c == QLatin1Char('#')) {
+            const int j = s.indexOf(QLatin1Char('#'), i + 1);
+            if (j > 0 && parseDateLiteral(s.mid(i + 1, j - i - 1)))
+                push(Tok::DateLit, j + 1);
+            else
+                push(Tok::Other, i + 1);
+        } else if ((c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) && isWordChar(next)) {
+            int j = i + 1;
+            while (j < n && isWordChar(s[j]))
+                ++j;
+            push(Tok::Param, j);
+        } else if (isWordStart(c)) {
+            int j = i;
+            while (j < n && isWordChar(s[j]))
+                ++j;
+            push(Tok::Word, j);
+        } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
+            int j = i;
+            while (j < n && (s[j].isDigit() || s[j] == QLatin1Char('.')))
+                ++j;
+            if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+                int k = j + 1;
+                if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
+                    ++k;
+                if (k < n && s[k].isDigit()) {
+                    j = k;
+                    while (j < n && s[j].isDigit())
+                        ++j;
+                }
+            }
+            push(Tok::Number, j);
+        } else if (twoCharOps.contains(s.mid(i, 2))) {
+            push(Tok::Op, i + 2);
+        } else if (QStringLiteral("=<>&+-*/%").contains(c)) {
+            push(Tok::Op, i + 1);
+        } else if (c == QLatin1Char('(')) {
+            push(Tok::Open, i + 1);
+        } else if (c == QLatin1Char(')')) {
+            push(Tok::Close, i + 1);
+        } else if (c == QLatin1Char(',')) {
+            push(Tok::Comma, i + 1);
+        } else if (c == QLatin1Char('.')) {
+            push(Tok::Dot, i + 1);
+        } else {
+            push(Tok::Other, i + 1);
+        }
+    }
+    return out;
+}
+
+QString sqlText(const QString &value) {
+    QString s = value;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+const QHash<QString, QString> &jetFunctions() {
+    // SQLite has date() (UTC) and format() of its own, so every Jet function gets its own name.
+    static const QHash<QString, QString> map{
+        {QStringLiteral("format"), QStringLiteral("jet_format")},
+        {QStringLiteral("datediff"), QStringLiteral("jet_datediff")},
+        {QStringLiteral("date"), QStringLiteral("jet_date")},
+        {QStringLiteral("now"), QStringLiteral("jet_now")},
+        {QStringLiteral("mid"), QStringLiteral("jet_mid")},
+        {QStringLiteral("day"), QStringLiteral("jet_day")},
+        {QStringLiteral("month"), QStringLiteral("jet_month")},
+        {QStringLiteral("year"), QStringLiteral("jet_year")},
+    };
+    return map;
+}
+
+} // namespace
+
+QString JetToSqlite(const QString &jetSql) {
+    std::vector<Token> t = tokenize(jetSql);
+    const int n = static_cast<int>(t.size());
+    auto nextSig = [&](int i) {
+        for (++i; i < n; ++i)
+            if (t[i].kind != Tok::Space)
+                return i;
+        return -1;
+    };
+    auto prevSig = [&](int i) {
+        for (--i; i >= 0; --i)
+            if (t[i].kind != Tok::Space)
+                return i;
+        return -1;
+    };
+    auto isOp = [&](int i, const char *op) { return i >= 0 && t[i].kind == Tok::Op && t[i].text == QLatin1String(op); };
+    auto isWord = [&](int i, const char *w) {
+        return i >= 0 && t[i].kind == Tok::Word && t[i].text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    };
+
+    // One frame per parenthesis level: a pending BETWEEN and the LIMIT a TOP n moved to its end.
+    struct Frame {
+        bool betweenPending = false;
+        QString limit;
+    };
+    std::vector<Frame> frames(1);
+    const int first = nextSig(-1);
+    const bool isUpdate = isWord(first, "update");
+    bool inSet = false; // between UPDATE's SET and WHERE, "x = true" assigns
+    int betweenUpper = -1;
+
+    for (int i = 0; i < n; ++i) {
+        Token &tok = t[i];
+        const int depth = static_cast<int>(frames.size()) - 1;
+        switch (tok.kind) {
+        case Tok::Open:
+            frames.emplace_back();
+            break;
+        case Tok::Close:
+            if (frames.size() > 1) {
+                if (!frames.back().limit.isEmpty())
+                    tok.text.prepend(QStringLiteral(" LIMIT ") + frames.back().limit);
+                frames.pop_back();
+            }
+            break;
+        case Tok::DqStr: {
+            const bool closed = tok.text.size() > 1 && tok.text.endsWith(QLatin1Char('"'));
+            QString body = tok.text.mid(1, tok.text.size() - (closed ? 2 : 1));
+            body.replace(QLatin1String("\"\""), QLatin1String("\""));
+            tok.text = sqlText(body);
+            break;
+        }
+        case Tok::Op:
+            if (tok.text == QLatin1String("&"))
+                tok.text = QStringLiteral("||");
+            break;
+        case Tok::DateLit: {
+            const JetDateTime d = *parseDateLiteral(tok.text.mid(1, tok.text.size() - 2));
+            if (d.hasTime) {
+                tok.text = sqlText(QDateTime(d.date, d.time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                break;
+            }
+            // A day as an upper bound takes in the whole day, also on columns holding a time.
+            const int prev = prevSig(i), next = nextSig(i);
+            QDate day = d.date;
+            QString suffix;
+            if (isOp(prev, "<=")) {
+                t[prev].text = QStringLiteral("<");
+                day = day.addDays(1);
+            } else if (isOp(next, ">=")) {
+                t[next].text = QStringLiteral(">");
+                day = day.addDays(1);
+            } else if (i == betweenUpper) {
+                suffix = QStringLiteral(" 23:59:59.999");
+            }
+            tok.text = sqlText(day.toString(QStringLiteral("yyyy-MM-dd")) + suffix);
+            break;
+        }
+        case Tok::Word: {
+            const int prev = prevSig(i), next = nextSig(i);
+            if (prev >= 0 && t[prev].kind == Tok::Dot)
+                break; // a qualified column such as m.F_date
+            const QString w = tok.text.toLower();
+            if (w == QLatin1String("set") && isUpdate && depth == 0) {
+                inSet = true;
+            } else if (w == QLatin1String("where") && depth == 0) {
+                inSet = false;
+            } else if (w == QLatin1String("between")) {
+                frames.back().betweenPending = true;
+            } else if (w == QLatin1String("and") && frames.back().betweenPending) {
+                frames.back().betweenPending = false;
+                betweenUpper = next;
+            } else if (w == QLatin1String("select")) {
+                int top = next;
+                if (isWord(top, "distinct") || isWord(top, "all"))
+                    top = nextSig(top);
+                const int count = isWord(top, "top") ? nextSig(top) : -1;
+                if (count >= 0 && t[count].kind == Tok::Number && !isWord(nextSig(count), "percent")) {
+                    frames.back().limit = t[count].text;
+                    for (int k = top; k <= count; ++k)
+                        t[k].text.clear();
+                    if (count + 1 < n && t[count + 1].kind == Tok::Space)
+                        t[count + 1].text.clear();
+                }
+            } else if (w == QLatin1String("true") || w == QLatin1String("false")) {
+                // Yes/no columns hold 1 (or -1 from imports) for true: compare true as "<> 0".
+                const bool yes = w == QLatin1String("true");
+                tok.text = yes ? QStringLiteral("1") : QStringLiteral("0");
+                const bool assigning = inSet && depth == 0;
+                if (!assigning && yes) {
+                    if (isOp(prev, "=") || isOp(prev, "<>") || isOp(prev, "!=")) {
+                        t[prev].text = isOp(prev, "=") ? QStringLiteral("<>") : QStringLiteral("=");
+                        tok.text = QStringLiteral("0");
+                    } else if (isOp(next, "=") || isOp(next, "<>") || isOp(next, "!=")) {
+                        t[next].text = isOp(next, "=") ? QStringLiteral("<>") : QStringLiteral("=");
+                        tok.text = QStringLiteral("0");
+                    }
+                }
+            } else if (next >= 0 && t[next].kind == Tok::Open) {
+                const auto it = jetFunctions().constFind(w);
+                if (it != jetFunctions().constEnd())
+                    tok.text = it.value();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // A TOP n of the outer query: LIMIT goes at the very end, before a closing ';'.
+    if (!frames.front().limit.isEmpty()) {
+        int last = prevSig(n);
+        const QString limit = QStringLiteral(" LIMIT ") + frames.front().limit;
+        if (last >= 0 && t[last].text == QLatin1String(";"))
+            t[last].text.prepend(limit);
+        else if (last >= 0)
+            t[last].text.append(limit);
+    }
+
+    QString out;
+    out.reserve(jetSql.size() + 16);
+    for (const Token &tok : t)
+        out += tok.text;
+    return out;
+}
+
+void RegisterJetFunctions(sqlite3 *db) {
+    struct Fn {
+        const char *name;
+        int args;
+        void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    };
+    // Not deterministic: date(), now() and "MM-dd" texts read the replaceable clock.
+    static const Fn fns[] = {
+        {"jet_format", -1, fnFormat},    {"jet_datediff", 3, fnDateDiff}, {"jet_date", 0, fnDate},
+        {"jet_now", 0, fnNow},           {"jet_mid", -1, fnMid},          {"jet_day", 1, fnDatePart<0>},
+        {"jet_month", 1, fnDatePart<1>}, {"jet_year", 1, fnDatePart<2>},
+    };
+    for (const Fn &f : fns)
+        sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8, nullptr, f.fn, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,306 @@
+#include "Clock.h"
+#include "JetSql.h"
+#include <QVariantMap>
+#include <QtTest>
+#include <sqlite3.h>
+
+// The translator and the registered functions, run against a real in-memory SQLite with the
+// column types of the shop's schema. The clock stands at 2024-12-30 10:00:00 (a leap year).
+class TestJetSql : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void queries_data();
+    void queries();
+    void functions_data();
+    void functions();
+    void statements_data();
+    void statements();
+    void translationText_data();
+    void translationText();
+    void failures_data();
+    void failures();
+
+private:
+    // Translates and runs one statement; rows come back as "col|col", null as "<null>".
+    bool run(const QString &jet, QStringList *rows, QString *error, const QVariantMap &params = {});
+
+    sqlite3 *m_db = nullptr;
+};
+
+void TestJetSql::initTestCase() {
+    Clock::setFixed(QDateTime(QDate(2024, 12, 30), QTime(10, 0, 0)));
+}
+
+void TestJetSql::init() {
+    QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
+    RegisterJetFunctions(m_db);
+    const char *schema = R"(
+        create table t (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, F_name TEXT COLLATE NOCASE, F_day DATE,
+                        F_stamp DATETIME, F_price DOUBLE DEFAULT 0, F_flag BOOLEAN NOT NULL DEFAULT 0);
+        insert into t(F_name, F_day, F_stamp, F_price, F_flag) values
+            ('Alpha', '2024-01-04', '2024-01-04 09:00:00', 10, 1),
+            ('beta', '2024-01-05', '2024-01-05 18:30:00', 20, 0),
+            ('O''Neil #1 & true Format(x)', '2024-01-06', '2024-01-06 00:00:00', 30, -1),
+            ('delta', null, null, null, 0);
+        create table lines (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, F_code TEXT COLLATE NOCASE, F_tid INTEGER);
+        insert into lines(F_code, F_tid) values ('a1', 1), ('b2', 2);
+        create table tempFXsr (F_name TEXT COLLATE NOCASE, F_date DATETIME, F_price DOUBLE DEFAULT 0,
+                               F_flag INTEGER DEFAULT 0);
+    )";
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, schema, nullptr, nullptr, &err);
+    QVERIFY2(rc == SQLITE_OK, err);
+}
+
+void TestJetSql::cleanup() {
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+bool TestJetSql::run(const QString &jet, QStringList *rows, QString *error, const QVariantMap &params) {
+    const QByteArray sql = JetToSqlite(jet).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" in: ") + QString::fromUtf8(sql);
+        return false;
+    }
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const int idx = sqlite3_bind_parameter_index(st, (QLatin1Char(':') + it.key()).toUtf8().constData());
+        const QByteArray v = it.value().toString().toUtf8();
+        sqlite3_bind_text(st, idx, v.constData(), v.size(), SQLITE_TRANSIENT);
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList cols;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            cols << (sqlite3_column_type(st, c) == SQLITE_NULL
+                         ? QStringLiteral("<null>")
+                         : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
+        }
+        rows->append(cols.join(QLatin1Char('|')));
+    }
+    if (rc != SQLITE_DONE)
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" in: ") + QString::fromUtf8(sql);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+void TestJetSql::queries_data() {
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QStringList>("expected");
+
+    // Whole-day upper bounds: the 18:30 row of 2024-01-05 is inside.
+    QTest::newRow("<= day on date-time")
+        << "select F_ID from t where (F_stamp >= #2024-01-05# And F_stamp <= #2024-01-05#)" << QStringList{"2"};
+    QTest::newRow("<= day on date") << "select F_ID from t where F_day <= #2024-01-05# order by F_ID"
+                                    << QStringList{"1", "2"};
+    QTest::newRow("between on date-time")
+        << "select F_ID from t where F_stamp between #2024-01-04# and #2024-01-05# order by F_ID"
+        << QStringList{"1", "2"};
+    QTest::newRow("between on date") << "select F_ID from t where F_day Between #2024-01-05# And #2024-01-06# "
+                                        "and F_ID > 0 order by F_ID"
+                                     << QStringList{"2", "3"};
+    QTest::newRow("day on the left of >=")
+        << "select F_ID from t where #2024-01-05# >= F_stamp order by F_ID" << QStringList{"1", "2"};
+    QTest::newRow("> day keeps later times")
+        << "select F_ID from t where F_stamp > #2024-01-05# order by F_ID" << QStringList{"2", "3"};
+    QTest::newRow("literal with time is exact")
+        << "select F_ID from t where F_stamp < #2024-01-05 18:30:00# or F_stamp <= #2024-01-04 08:59:59#"
+        << QStringList{"1"};
+    QTest::newRow("open range bounds") << "select count(*) from t where F_day >= #1900-08-14# and F_day <= #3000-08-14#"
+                                       << QStringList{"3"};
+
+    // Yes/no columns: imported rows may hold -1 for true.
+    QTest::newRow("= true") << "select F_ID from t where F_flag = true order by F_ID" << QStringList{"1", "3"};
+    QTest::newRow("= false") << "select F_ID from t where (F_flag = False) order by F_ID" << QStringList{"2", "4"};
+    QTest::newRow("<> true") << "select F_ID from t where F_flag <> true order by F_ID" << QStringList{"2", "4"};
+    QTest::newRow("<> false") << "select F_ID from t where F_flag <> false order by F_ID" << QStringList{"1", "3"};
+    QTest::newRow("true = column") << "select F_ID from t where TRUE = F_flag order by F_ID" << QStringList{"1", "3"};
+    QTest::newRow("alias, brackets, join") << "select m.[F_ID], d.F_code from t as M left join lines as d On "
+                                              "d.F_tid = m.F_ID Where (D.F_code = 'A1')And(m.F_flag = true)"
+                                           << QStringList{"1|a1"};
+
+    // Texts: literals stay as written, case is ignored, Jet's "…" and & work.
+    QTest::newRow("literal with # & true Format and ''")
+        << "select F_ID from t where F_name = 'O''Neil #1 & true Format(x)'" << QStringList{"3"};
+    QTest::newRow("double-quoted literal")
+        << R"(select F_ID from t where F_name = "BETA" or F_name = "O'Neil ""x""")" << QStringList{"2"};
+    QTest::newRow("Like ignores case")
+        << "select F_ID from t where F_name Like 'AL%' or F_name like '%ELT_' order by F_ID" << QStringList{"1", "4"};
+    QTest::newRow("& joins texts") << "select F_name & '-' & F_ID from t where F_ID = 2" << QStringList{"beta-2"};
+    QTest::newRow("params named like functions")
+        << "select F_ID from t where F_name = :date and F_flag = :true and F_ID in (select F_ID from t)"
+        << QStringList{"2"};
+
+    // TOP n becomes LIMIT n at the end of its own query.
+    QTest::newRow("top 1") << "select top 1 F_ID from t order by F_ID Desc " << QStringList{"4"};
+    QTest::newRow("top in subquery")
+        << "select F_ID from t where F_ID in (select top 2 F_ID from t order by F_price desc) order by F_ID"
+        << QStringList{"2", "3"};
+    QTest::newRow("distinct top") << "select distinct top 1 F_flag from t order by F_flag;" << QStringList{"-1"};
+
+    // Statements of the reminders and the shift handover, as the screens send them.
+    QTest::newRow("overdue days") << "select F_ID,DateDiff(\"y\",date(),F_day)  as f_num from t where (F_flag = false) "
+                                     "and(F_day >= #2024-01-01# And F_day <= #2024-01-05#) order by F_day"
+                                  << QStringList{"2|-360"};
+    QTest::newRow("birthdays by month")
+        << "select F_ID, (day(F_day)-day(date())) as F_num from t where (month(F_day)= 1)and F_day > #1901-08-14# "
+        << QStringList{"1|-26", "2|-25", "3|-24"};
+    QTest::newRow("birthdays by day")
+        << "select F_ID, DateDiff(\"y\",mid(date(),6,5),mid(F_day,6,5)) as F_num FROM t where (mid(F_day,6,5) in "
+           "('12-30','12-31','01-01','01-05')) "
+        << QStringList{"2|-360"};
+    QTest::newRow("shift sums by Format")
+        << "select sum(F_price) from t where (Format(F_stamp,'yyyy-MM-dd hh:nn:ss') >= '2024-01-05 00:00:00' And "
+           "Format(f_stamp,'yyyy-MM-dd hh:nn:ss') <= '2024-01-06 00:00:00') "
+        << QStringList{"50.0"};
+}
+
+void TestJetSql::queries() {
+    QFETCH(QString, jet);
+    QFETCH(QStringList, expected);
+    QStringList rows;
+    QString error;
+    QVERIFY2(run(jet, &rows, &error, {{"date", "Beta"}, {"true", "0"}}), qPrintable(error));
+    QCOMPARE(rows, expected);
+}
+
+void TestJetSql::functions_data() {
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("expected");
+
+    // Row 2: 2024-01-05 / 2024-01-05 18:30:00; row 3: 2024-01-06 / 2024-01-06 00:00:00; row 4: nulls.
+    QTest::newRow("Format day label of a date") << "Format(F_day,'yyyy年mm月dd日')" << 2 << "2024年01月05日";
+    QTest::newRow("Format month label of a date-time") << "Format(F_stamp,'yyyy年mm月')" << 2 << "2024年01月";
+    QTest::newRow("Format year label") << "format(F_stamp,'yyyy年')" << 2 << "2024年";
+    QTest::newRow("Format full stamp") << "Format(F_stamp,'yyyy-MM-dd hh:nn:ss')" << 2 << "2024-01-05 18:30:00";
+    QTest::newRow("Format date gives midnight") << "Format(F_day,'yyyy-MM-dd hh:nn:ss')" << 2 << "2024-01-05 00:00:00";
+    QTest::newRow("Format mm after hour is minutes") << "Format(F_stamp,'hh:mm dd/mm')" << 2 << "18:30 05/01";
+    QTest::newRow("Format short parts") << "Format(F_stamp,'yy-m-d h:n:s')" << 2 << "24-1-5 18:30:0";
+    QTest::newRow("Format of null") << "Format(F_stamp,'yyyy年')" << 4 << "<null>";
+    QTest::newRow("Format of a number") << "Format(F_price,'0.00')" << 2 << "20.00";
+    QTest::newRow("Format of a non-date text") << "Format(F_name,'yyyy')" << 2 << "beta";
+
+    QTest::newRow("DateDiff d across a month end") << "DateDiff(\"d\",F_day,#2024-02-01#)" << 2 << "27";
+    QTest::newRow("DateDiff d across a year end") << "DateDiff('d',#2024-12-30#,#2025-01-02#)" << 2 << "3";
+    QTest::newRow("DateDiff y ignores times") << "DateDiff(\"y\",F_stamp,now())" << 2 << "360";
+    QTest::newRow("DateDiff negative") << "DateDiff(\"D\",date(),F_day)" << 2 << "-360";
+    QTest::newRow("DateDiff MM-dd in the current year") << "DateDiff(\"y\",'12-30','01-01')" << 2 << "-364";
+    QTest::newRow("DateDiff m") << "DateDiff(\"m\",F_day,date())" << 2 << "11";
+    QTest::newRow("DateDiff yyyy") << "DateDiff(\"yyyy\",#2023-12-31#,#2024-01-01#)" << 2 << "1";
+    QTest::newRow("DateDiff of null") << "DateDiff(\"d\",F_day,date())" << 4 << "<null>";
+
+    QTest::newRow("mid of text") << "mid(F_name,2,3)" << 2 << "eta";
+    QTest::newRow("mid without length") << "Mid(F_name,3)" << 2 << "ta";
+    QTest::newRow("mid counts characters") << "mid('洗衣店管理',2,2)" << 2 << "衣店";
+    QTest::newRow("mid past the end") << "mid(F_name,9,2)" << 2 << "";
+    QTest::newRow("mid of a date") << "mid(F_day,6,5)" << 2 << "01-05";
+    QTest::newRow("mid of a midnight date-time") << "mid(F_stamp,6)" << 3 << "01-06";
+    QTest::newRow("mid of today") << "mid(date(),6,5)" << 2 << "12-30";
+    QTest::newRow("mid of null") << "mid(F_day,1,2)" << 4 << "<null>";
+
+    QTest::newRow("day month year") << "day(F_stamp) & '/' & Month(F_day) & '/' & YEAR(F_day)" << 2 << "5/1/2024";
+    QTest::newRow("day of null") << "day(F_day)" << 4 << "<null>";
+    QTest::newRow("date()") << "date()" << 2 << "2024-12-30";
+    QTest::newRow("now()") << "Now()" << 2 << "2024-12-30 10:00:00";
+}
+
+void TestJetSql::functions() {
+    QFETCH(QString, expr);
+    QFETCH(int, id);
+    QFETCH(QString, expected);
+    QStringList rows;
+    QString error;
+    QVERIFY2(run("select " + expr + " from t where F_ID = " + QString::number(id), &rows, &error), qPrintable(error));
+    QCOMPARE(rows, QStringList{expected});
+}
+
+void TestJetSql::statements_data() {
+    QTest::addColumn<QStringList>("jet");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("set true assigns 1")
+        << QStringList{"Update t set F_name = 'x',F_flag = true Where F_ID = 2 and F_flag = false"}
+        << "select F_ID, F_flag from t where F_flag <> 0 order by F_ID" << QStringList{"1|1", "2|1", "3|-1"};
+    QTest::newRow("delete through in (select)")
+        << QStringList{"delete from t where F_ID in (select F_ID from t where (F_flag = true))"}
+        << "select F_ID from t order by F_ID" << QStringList{"2", "4"};
+    // The income chart's day labels: insert … select, Format, insert … select … group by.
+    QTest::newRow("income by day")
+        << QStringList{"delete from tempFXsr",
+                       "insert into tempFXsr(F_name,F_date,F_price,F_flag) select '',F_stamp,F_price,0 from t where "
+                       "(F_ID <> 3)and(F_stamp >= #2024-01-01# and F_stamp <= #2024-01-05#) ",
+                       "insert into tempFXsr(F_name,F_date,F_price,F_flag) select '',F_day,F_price,0 from t where "
+                       "(F_day >= #2024-01-05# and F_day <= #2024-01-05#) ",
+                       "update tempFXsr set F_name = Format(F_date,'yyyy年mm月dd日') ",
+                       "insert into tempFXsr(F_name,F_price,F_flag) select F_name,sum(F_price) as F_price,1 from "
+                       "tempFXsr group by F_name",
+                       "delete from tempFXsr where F_flag = 0"}
+        << "select F_name, F_price from tempFXsr order by F_name"
+        << QStringList{"2024年01月04日|10.0", "2024年01月05日|40.0"};
+}
+
+void TestJetSql::statements() {
+    QFETCH(QStringList, jet);
+    QFETCH(QString, check);
+    QFETCH(QStringList, expected);
+    QStringList rows;
+    QString error;
+    for (const QString &s : jet)
+        QVERIFY2(run(s, &rows, &error), qPrintable(error));
+    QVERIFY2(run(check, &rows, &error), qPrintable(error));
+    QCOMPARE(rows, expected);
+}
+
+void TestJetSql::translationText_data() {
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QString>("expected");
+
+    const QString untouched =
+        "select F_date, F_endDate, m.date, [Format(] from [Sheet1$] as m where F_name = 'a #2024-01-05# "
+        "& true Format(date()) top 1 \"q\"' and F_dated = :date and F_now = :now";
+    QTest::newRow("literals, names, params untouched") << untouched << untouched;
+    QTest::newRow("functions renamed")
+        << "select DateDiff(\"y\",date(),F_endDate)  as f_num, MID(Now (),1,4)"
+        << "select jet_datediff('y',jet_date(),F_endDate)  as f_num, jet_mid(jet_now (),1,4)";
+    QTest::newRow("limit at the end") << "select top 1 F_endDate,F_end from t_JBrec order by F_ID Desc "
+                                      << "select F_endDate,F_end from t_JBrec order by F_ID Desc LIMIT 1 ";
+    QTest::newRow("true in set and where")
+        << "Update XYbillM set F_CXdate = :CXdate,F_useFlag = true Where F_ID = :ID and F_IFqz = true"
+        << "Update XYbillM set F_CXdate = :CXdate,F_useFlag = 1 Where F_ID = :ID and F_IFqz <> 0";
+    QTest::newRow("date literals")
+        << "where a <= #2024-12-31# and b between #2024-2-28# and #2024-02-29# and c = #1/5/2024 8:05#"
+        << "where a < '2025-01-01' and b between '2024-02-28' and '2024-02-29 23:59:59.999' and "
+           "c = '2024-01-05 08:05:00'";
+}
+
+void TestJetSql::translationText() {
+    QFETCH(QString, jet);
+    QFETCH(QString, expected);
+    QCOMPARE(JetToSqlite(jet), expected);
+}
+
+void TestJetSql::failures_data() {
+    QTest::addColumn<QString>("jet");
+    QTest::newRow("unknown DateDiff interval") << "select DateDiff(\"q\",date(),date())";
+    QTest::newRow("mid from 0") << "select mid('abc',0,1)";
+    QTest::newRow("impossible date literal") << "select F_ID from t where F_day = #2024-02-30#";
+}
+
+void TestJetSql::failures() {
+    QFETCH(QString, jet);
+    QStringList rows;
+    QString error;
+    QVERIFY(!run(jet, &rows, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestJetSql)
+#include "tst_jetsql.moc"
