@@ -291,12 +291,39 @@ int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
-void Connection::beginTransaction() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
-void Connection::commit() { execScript(QStringLiteral("COMMIT")); }
+void Connection::beginTransaction()
+{
+    m_txEnd.clear();
+    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit()
+{
+    execScript(QStringLiteral("COMMIT"));
+    finishTransaction(true);
+}
+
 void Connection::rollback()
 {
     if (inTransaction())
         execScript(QStringLiteral("ROLLBACK"));
+    finishTransaction(false);
+}
+
+void Connection::onTransactionEnd(std::function<void(bool)> fn)
+{
+    if (inTransaction())
+        m_txEnd.push_back(std::move(fn));
+    else
+        fn(true);
+}
+
+void Connection::finishTransaction(bool committed)
+{
+    auto work = std::move(m_txEnd);
+    m_txEnd.clear();
+    for (auto &fn : work)
+        fn(committed);
 }
 bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
 

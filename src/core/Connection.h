@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -65,14 +66,20 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // Work to finish when the running transaction ends: pending edits written inside it
+    // are forgotten on commit and come back on rollback, so a failed save can be retried.
+    void onTransactionEnd(std::function<void(bool committed)> fn);
+
     // Column names of a table, as declared (empty when there is no such table).
     QStringList tableColumns(const QString &table);
 
     static FieldType typeFromDecl(const QString &declType, bool *known = nullptr);
 
 private:
+    void finishTransaction(bool committed);
     sqlite3 *m_db = nullptr;
     QString m_path;
+    std::vector<std::function<void(bool)>> m_txEnd;
 };
 
 // Commit at the end of one multi-table save, roll back on any error or exception.

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <cmath>
 
 namespace {
@@ -677,6 +678,11 @@ int Dataset::applyUpdates(const QString &table)
     };
     auto colName = [&](int c) { return m_fields[c].column.isEmpty() ? m_fields[c].name : m_fields[c].column; };
     const int idc = fieldIndex(QStringLiteral("F_ID"));
+    // Until the transaction commits the edits stay pending; a rollback brings them back.
+    auto snapRows = std::make_shared<std::vector<Row>>(m_rows);
+    auto snapPending = std::make_shared<std::vector<Pending>>(m_pending);
+    auto snapIds = std::make_shared<std::vector<QVariant>>(m_deletedIds);
+    auto snapDeleted = std::make_shared<std::vector<Row>>(m_deletedRows);
     int written = 0;
     for (const QVariant &id : m_deletedIds) {
         if (id.isNull())
@@ -721,11 +727,27 @@ int Dataset::applyUpdates(const QString &table)
             }
         }
     }
-    // Written: the rows are clean now.
-    for (Pending &p : m_pending)
-        p = Pending{};
-    m_deletedIds.clear();
-    m_deletedRows.clear();
+    QPointer<Dataset> self(this);
+    m_conn->onTransactionEnd([self, snapRows, snapPending, snapIds, snapDeleted](bool committed) {
+        if (!self)
+            return;
+        if (committed) {
+            for (Pending &p : self->m_pending)
+                p = Pending{};
+            self->m_deletedIds.clear();
+            self->m_deletedRows.clear();
+            return;
+        }
+        if (snapRows->size() != self->m_rows.size())
+            return; // rows changed since; keep what the screen shows
+        self->m_rows = *snapRows;
+        self->m_pending = *snapPending;
+        self->m_deletedIds = *snapIds;
+        self->m_deletedRows = *snapDeleted;
+        Q_EMIT self->aboutToReset();
+        self->rebuildView();
+        Q_EMIT self->reset();
+    });
     return written;
 }
 

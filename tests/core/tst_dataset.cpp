@@ -1,0 +1,221 @@
+#include "Dataset.h"
+#include "TestSupport.h"
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestDataset : public QObject {
+    Q_OBJECT
+private:
+    static void addLines(TempDb &db)
+    {
+        db.exec(QStringLiteral(
+            "insert into XYbillM(F_code,F_KHname,F_beginDate,F_YSprice,F_IFqz,F_IFzf) values"
+            "('XY1','甲','2024-01-05 18:30:00',48,0,'已付款'),('XY2','乙','2024-01-06',10.5,1,'未付款'),"
+            "('XY3','丙','2024-01-04 08:00:00',200,0,'未付款');"
+            "insert into XYbillD(F_code,F_YWname,F_price,F_amount,F_rate,F_totalprice,F_IFqz) values"
+            "('XY1','西装',30,2,0.8,48,0),('XY1','衬衫',5,1,1,5,1),('XY3','大衣',200,1,1,200,0)"));
+    }
+
+private Q_SLOTS:
+    void typedFieldsAndTexts()
+    {
+        TempDb db;
+        addLines(db);
+        Dataset q(&db.cnn(), QStringLiteral("q"));
+        q.setSql(QStringLiteral("select m.F_code, m.F_beginDate, m.F_YSprice, m.F_IFqz, m.F_YWnum, "
+                                "sum(d.F_totalprice) as s from XYbillM as m left join XYbillD as d on d.F_code = "
+                                "m.F_code group by m.F_code order by m.F_code"));
+        q.open();
+        QCOMPARE(q.field(1).type, FieldType::DateTime);
+        QCOMPARE(q.field(2).type, FieldType::Float);
+        QCOMPARE(q.field(3).type, FieldType::Boolean);
+        QCOMPARE(q.field(4).type, FieldType::Integer);
+        QCOMPARE(q.field(5).type, FieldType::Float); // computed: typed by its values
+        QCOMPARE(q.field(2).table.toLower(), QStringLiteral("xybillm"));
+        QCOMPARE(q.textAt(0, 1), QStringLiteral("2024-01-05 18:30:00"));
+        QCOMPARE(q.textAt(1, 1), QStringLiteral("2024-01-06"));
+        QCOMPARE(q.textAt(0, 2), QStringLiteral("48"));
+        QCOMPARE(q.textAt(1, 2), QStringLiteral("10.5"));
+        QCOMPARE(q.textAt(0, 3), QStringLiteral("False"));
+        QCOMPARE(q.textAt(1, 5), QString()); // null
+        QCOMPARE(q.textAt(0, 5), QStringLiteral("53"));
+        QCOMPARE(q.asString(QStringLiteral("F_CODE")), QStringLiteral("XY1"));
+        QCOMPARE(q.asDateTime(QStringLiteral("F_beginDate")), QDateTime(QDate(2024, 1, 5), QTime(18, 30)));
+    }
+
+    void cursorFlags()
+    {
+        TempDb db;
+        addLines(db);
+        Dataset q(&db.cnn(), QStringLiteral("q"));
+        q.setSql(QStringLiteral("select * from XYbillM order by F_code"));
+        q.open();
+        QVERIFY(q.bof());
+        QVERIFY(!q.eof());
+        QCOMPARE(q.recNo(), 0);
+        q.next();
+        q.next();
+        QCOMPARE(q.asString(QStringLiteral("F_code")), QStringLiteral("XY3"));
+        QVERIFY(!q.eof());
+        q.next(); // past the last row: end flag, cursor stays
+        QVERIFY(q.eof());
+        QCOMPARE(q.recNo(), 2);
+        q.first();
+        q.prior();
+        QVERIFY(q.bof());
+        QCOMPARE(q.recNo(), 0);
+        int n = 0;
+        for (q.first(); !q.eof(); q.next())
+            ++n;
+        QCOMPARE(n, 3);
+
+        q.setSql(QStringLiteral("select * from XYbillM where 1=0"));
+        q.open();
+        QVERIFY(q.bof() && q.eof());
+        QCOMPARE(q.recNo(), -1);
+        QVERIFY(q.value(QStringLiteral("F_code")).isNull());
+    }
+
+    void sortAndFilter()
+    {
+        TempDb db;
+        addLines(db);
+        Dataset q(&db.cnn(), QStringLiteral("q"));
+        q.setSql(QStringLiteral("select * from XYbillM order by F_code"));
+        q.open();
+        q.setRecNo(1); // XY2
+        q.sortBy(QStringLiteral("F_YSprice"), false);
+        QCOMPARE(q.textAt(0, q.fieldIndex(QStringLiteral("F_code"))), QStringLiteral("XY3"));
+        QCOMPARE(q.asString(QStringLiteral("F_code")), QStringLiteral("XY2")); // cursor stays on its record
+        q.sortBy(QStringLiteral("F_KHname"), true);
+        QCOMPARE(q.textAt(0, q.fieldIndex(QStringLiteral("F_KHname"))), QStringLiteral("丙"));
+
+        q.setFilter(QStringLiteral("F_IFqz = false"));
+        q.setFiltered(true);
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.sumOf(q.fieldIndex(QStringLiteral("F_YSprice"))), 248.0);
+        q.setFilter(QStringLiteral("F_IFqz = false and F_IFzf = '未付款'"));
+        QCOMPARE(q.recordCount(), 1);
+        q.setFiltered(false);
+        QCOMPARE(q.recordCount(), 3);
+        // The filter survives a reopen.
+        q.setFilter(QStringLiteral("F_IFqz = true"));
+        q.setFiltered(true);
+        q.refresh();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.asString(QStringLiteral("F_code")), QStringLiteral("XY2"));
+    }
+
+    void pendingEditsInTransaction()
+    {
+        TempDb db;
+        addLines(db);
+        Dataset d(&db.cnn(), QStringLiteral("d"));
+        d.setSql(QStringLiteral("select * from XYbillD where F_code = 'XY1' order by F_ID"));
+        d.open();
+        d.setValue(QStringLiteral("F_IFqz"), true); // first line taken
+        d.post();
+        d.next();
+        d.deleteRecord();
+        d.append();
+        d.setValue(QStringLiteral("F_code"), QStringLiteral("XY1"));
+        d.setValue(QStringLiteral("F_YWname"), QStringLiteral("领带"));
+        d.setValue(QStringLiteral("F_totalprice"), 12);
+        d.post();
+        QVERIFY(d.hasPendingChanges());
+        // Nothing reaches the table before the save.
+        QCOMPARE(db.dm().QueryInt(QStringLiteral("select count(*) from XYbillD where F_code = 'XY1'")), 2);
+        {
+            TransactionGuard tx(db.cnn());
+            QCOMPARE(d.applyUpdates(QStringLiteral("XYbillD")), 3);
+            tx.commit();
+        }
+        QVERIFY(!d.hasPendingChanges());
+        QCOMPARE(db.dm().QueryString(QStringLiteral("select F_YWname from XYbillD where F_code = 'XY1' and F_IFqz = "
+                                                    "true order by F_ID")),
+                 QStringLiteral("西装"));
+        QCOMPARE(db.dm().QueryInt(QStringLiteral("select count(*) from XYbillD where F_code = 'XY1'")), 2);
+        QCOMPARE(db.dm().QueryFloat(QStringLiteral("select F_totalprice from XYbillD where F_YWname = '领带'")), 12.0);
+        QVERIFY(d.asInteger(QStringLiteral("F_ID")) > 0); // the new row learnt its key
+
+        // A failed save rolls back everything written before the failure.
+        d.first();
+        d.setValue(QStringLiteral("F_YWname"), QStringLiteral("改"));
+        d.post();
+        try {
+            TransactionGuard tx(db.cnn());
+            d.applyUpdates(QStringLiteral("XYbillD"));
+            db.cnn().exec(QStringLiteral("insert into nosuch values(1)"));
+            tx.commit();
+            QFAIL("the save did not fail");
+        } catch (const DbError &) {
+        }
+        QCOMPARE(db.dm().QueryInt(QStringLiteral("select count(*) from XYbillD where F_YWname = '改'")), 0);
+        QVERIFY(d.hasPendingChanges()); // kept for the next try
+        {
+            TransactionGuard tx(db.cnn());
+            d.applyUpdates(QStringLiteral("XYbillD"));
+            tx.commit();
+        }
+        QCOMPARE(db.dm().QueryInt(QStringLiteral("select count(*) from XYbillD where F_YWname = '改'")), 1);
+    }
+
+    void cancelRestores()
+    {
+        TempDb db;
+        addLines(db);
+        Dataset d(&db.cnn(), QStringLiteral("d"));
+        d.setSql(QStringLiteral("select * from XYbillD order by F_ID"));
+        d.open();
+        d.setValue(QStringLiteral("F_YWname"), QStringLiteral("x"));
+        d.cancel();
+        QCOMPARE(d.asString(QStringLiteral("F_YWname")), QStringLiteral("西装"));
+        d.setValue(QStringLiteral("F_YWname"), QStringLiteral("y"));
+        d.post();
+        d.deleteRecord();
+        d.append();
+        d.post();
+        QCOMPARE(d.recordCount(), 3);
+        d.cancelUpdates();
+        QCOMPARE(d.recordCount(), 3);
+        QVERIFY(!d.hasPendingChanges());
+        QVERIFY(d.locate(QStringLiteral("F_YWname"), QStringLiteral("西装")));
+    }
+
+    void masterDetail()
+    {
+        TempDb db;
+        addLines(db);
+        Dataset m(&db.cnn(), QStringLiteral("m")), d(&db.cnn(), QStringLiteral("d"));
+        m.setSql(QStringLiteral("select * from XYbillM order by F_code"));
+        d.setSql(QStringLiteral("select * from XYbillD where F_code = :F_code order by F_ID"));
+        d.setMaster(&m);
+        m.open();
+        d.open();
+        QCOMPARE(d.recordCount(), 2);
+        m.next();
+        QCOMPARE(d.recordCount(), 0);
+        m.next();
+        QCOMPARE(d.recordCount(), 1);
+        QCOMPARE(d.asString(QStringLiteral("F_YWname")), QStringLiteral("大衣"));
+        m.sortBy(QStringLiteral("F_code"), true); // cursor stays on XY3
+        QCOMPARE(d.asString(QStringLiteral("F_YWname")), QStringLiteral("大衣"));
+    }
+
+    void signalsForViews()
+    {
+        TempDb db;
+        addLines(db);
+        Dataset q(&db.cnn(), QStringLiteral("q"));
+        q.setSql(QStringLiteral("select * from XYbillM"));
+        QSignalSpy reset(&q, &Dataset::reset), moved(&q, &Dataset::currentChanged);
+        q.open();
+        QCOMPARE(reset.count(), 1);
+        q.next();
+        QVERIFY(moved.count() >= 2);
+        QCOMPARE(moved.last().first().toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestDataset)
+#include "tst_dataset.moc"
