@@ -2,6 +2,7 @@
 //   corvane-sql --init FOLDER                  create a fresh seeded Tolmira.db there
 //   corvane-sql DBFILE [-e "SQL"]...           run Jet SQL (else one statement per stdin line)
 //   corvane-sql DBFILE --report TEMPLATE ...   render a report template to PDF
+#include "Clock.h"
 #include "Connection.h"
 #include "DataDm.h"
 #include "PubUnit.h"
@@ -93,6 +94,14 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         return usage();
     CurOperName = QStringLiteral("admin");
+    // A fixed "today" for reproducible runs: CORVANE_TODAY=yyyy-MM-dd[ hh:mm:ss].
+    const QString today = qEnvironmentVariable("CORVANE_TODAY");
+    if (!today.isEmpty()) {
+        QDateTime t = QDateTime::fromString(today, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!t.isValid())
+            t = QDateTime(QDate::fromString(today, QStringLiteral("yyyy-MM-dd")), QTime(12, 0));
+        Clock::setFixed(t);
+    }
 
     if (args[0] == QLatin1String("--init")) {
         if (args.size() < 2)
