@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "EventGuard.h"
 #include "FormatFloat.h"
 #include "IniFile.h"
 #include "SupportLib.h"
@@ -42,6 +43,22 @@ private Q_SLOTS:
         ShowMess(QStringLiteral("err"), 3);
         QCOMPARE(rec.count(), 5);
         QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("err"), 3));
+    }
+
+    void guardShowsAndAbandons()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        bool after = false;
+        const bool done = Guarded([&] {
+            db.dm().NextSerialCode(QStringLiteral("select max(F_code) from nowhere"), 3);
+            after = true;
+        });
+        QVERIFY(!done);
+        QVERIFY(!after);
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.messages.first().second, 3);
+        QVERIFY(Guarded([] {}));
     }
 
     void compact()
