@@ -1,0 +1,48 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// The operator editor with the permission check list.
+class TFrmLimitGl : public QDialog {
+    Q_OBJECT
+public:
+    // id 0 opens for a new operator.
+    explicit TFrmLimitGl(int operatorId, QWidget *parent = nullptr);
+
+    bool Adding() const { return m_id <= 0; }
+    // Ticked permission lines, in list order.
+    QStringList CheckedPermissions() const;
+
+    QComboBox *cbbName = nullptr;
+    QLineEdit *edtPassWord = nullptr;
+    QLineEdit *edtPassWord1 = nullptr;
+    QPlainTextEdit *memMem = nullptr;
+    QCheckBox *cbFlag = nullptr;
+    QCheckBox *cbxtFlag = nullptr;
+    QListWidget *clbLimits = nullptr;
+    QPushButton *btnAll = nullptr;
+    QPushButton *btnClear = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnClose = nullptr;
+
+Q_SIGNALS:
+    // After each successful save, with the saved name.
+    void saved(const QString &name);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void clearFields();
+    void setAllChecked(bool on);
+    void btnSaveClick();
+
+    int m_id = 0;
+    QString m_oldName;
+};
