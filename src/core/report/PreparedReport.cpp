@@ -1,0 +1,445 @@
+#include "PreparedReport.h"
+#include <QFile>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextLayout>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+
+namespace ReportPaint {
+
+// Font metrics are asked for every memo; building them is the costly part, so keep them.
+static const QFontMetricsF &metrics(const QFont &f)
+{
+    static QMutex lock;
+    static QHash<QString, QFontMetricsF *> cache;
+    QMutexLocker g(&lock);
+    const QString key = f.key();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return **it;
+    auto *m = new QFontMetricsF(f);
+    cache.insert(key, m);
+    return *m;
+}
+
+double lineHeight(const QFont &font, double lineSpacing) { return metrics(font).height() + lineSpacing; }
+
+QStringList wrapLines(const QString &text, const QFont &font, double width, bool wordWrap)
+{
+    QString t = text;
+    t.remove(QLatin1Char('\r'));
+    const QStringList paras = t.split(QLatin1Char('\n'));
+    if (!wordWrap || width <= 1)
+        return paras;
+    const QFontMetricsF &fm = metrics(font);
+    QStringList out;
+    for (const QString &para : paras) {
+        if (para.isEmpty() || fm.horizontalAdvance(para) <= width) {
+            out.append(para);
+            continue;
+        }
+        QTextLayout layout(para, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            QString piece = para.mid(line.textStart(), line.textLength());
+            while (piece.endsWith(QLatin1Char(' ')))
+                piece.chop(1);
+            out.append(piece);
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+double textHeight(const PreparedItem &it)
+{
+    const QStringList lines = wrapLines(it.text, it.font, it.rect.width() - 2 * it.gapX, it.wordWrap);
+    return lines.size() * lineHeight(it.font, it.lineSpacing) + 2 * it.gapY;
+}
+
+static void drawFrame(QPainter &p, const QRectF &r, const ReportProps::Frame &f)
+{
+    if (!f.typ || !f.color.isValid())
+        return;
+    QPen pen(f.color, std::max(0.5, f.width), f.style, Qt::SquareCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    auto edge = [&](QPointF a, QPointF b, QPointF inward) {
+        p.drawLine(a, b);
+        if (f.dbl)
+            p.drawLine(a + inward * (f.width * 2), b + inward * (f.width * 2));
+    };
+    if (f.typ & 1)
+        edge(r.topLeft(), r.bottomLeft(), QPointF(1, 0));
+    if (f.typ & 2)
+        edge(r.topRight(), r.bottomRight(), QPointF(-1, 0));
+    if (f.typ & 4)
+        edge(r.topLeft(), r.topRight(), QPointF(0, 1));
+    if (f.typ & 8)
+        edge(r.bottomLeft(), r.bottomRight(), QPointF(0, -1));
+}
+
+static void drawText(QPainter &p, const PreparedItem &it)
+{
+    if (it.text.isEmpty())
+        return;
+    const QFontMetricsF &fm = metrics(it.font);
+    const double innerW = it.rect.width() - 2 * it.gapX;
+    const QStringList lines = wrapLines(it.text, it.font, innerW, it.wordWrap);
+    const double lh = fm.height() + it.lineSpacing;
+    const double total = lines.size() * lh - it.lineSpacing;
+    double y = it.rect.top() + it.gapY;
+    const double innerH = it.rect.height() - 2 * it.gapY;
+    if (it.vAlign == ReportProps::vaCenter)
+        y += (innerH - total) / 2;
+    else if (it.vAlign == ReportProps::vaBottom)
+        y += innerH - total;
+    p.setFont(it.font);
+    p.setPen(it.textColor);
+    bool clipped = false;
+    double widest = 0;
+    for (const QString &l : lines)
+        widest = std::max(widest, fm.horizontalAdvance(l));
+    if (total > it.rect.height() + 0.5 || widest > innerW + 0.5) {
+        p.save();
+        p.setClipRect(it.rect);
+        clipped = true;
+    }
+    for (const QString &l : lines) {
+        double x = it.rect.left() + it.gapX;
+        if (it.hAlign == ReportProps::haRight)
+            x = it.rect.right() - it.gapX - fm.horizontalAdvance(l);
+        else if (it.hAlign == ReportProps::haCenter)
+            x = it.rect.left() + (it.rect.width() - fm.horizontalAdvance(l)) / 2;
+        p.drawText(QPointF(x, y + fm.ascent()), l);
+        y += lh;
+    }
+    if (clipped)
+        p.restore();
+}
+
+static void drawBarcode(QPainter &p, const PreparedItem &it)
+{
+    if (it.modules.isEmpty())
+        return;
+    double textH = 0;
+    QFont f = it.font;
+    if (it.showText) {
+        textH = metrics(f).height();
+        if (textH > it.rect.height() / 2)
+            textH = 0;
+    }
+    const double barH = it.rect.height() - textH;
+    const double mw = it.rect.width() / it.modules.size();
+    p.setPen(Qt::NoPen);
+    p.setBrush(it.textColor.isValid() ? it.textColor : QColor(Qt::black));
+    int i = 0;
+    const int n = int(it.modules.size());
+    while (i < n) {
+        if (it.modules[i] != QLatin1Char('1')) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < n && it.modules[j] == QLatin1Char('1'))
+            ++j;
+        p.drawRect(QRectF(it.rect.left() + i * mw, it.rect.top(), (j - i) * mw, barH));
+        i = j;
+    }
+    if (textH > 0) {
+        p.setFont(f);
+        p.setPen(it.textColor);
+        const double w = metrics(f).horizontalAdvance(it.text);
+        p.drawText(QPointF(it.rect.left() + (it.rect.width() - w) / 2, it.rect.top() + barH + metrics(f).ascent()),
+                   it.text);
+    }
+}
+
+static void drawPicture(QPainter &p, const PreparedItem &it)
+{
+    if (it.image.isNull())
+        return;
+    QRectF target = it.rect;
+    QSizeF sz = it.image.size();
+    if (!it.stretched) {
+        target.setSize(sz);
+    } else if (it.keepAspect) {
+        sz.scale(it.rect.size(), Qt::KeepAspectRatio);
+        target.setSize(sz);
+    }
+    if (it.center)
+        target.moveCenter(it.rect.center());
+    p.save();
+    p.setClipRect(it.rect);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, it.image);
+    p.restore();
+}
+
+void paintItem(QPainter &p, const PreparedItem &it)
+{
+    switch (it.kind) {
+    case PreparedItem::Text:
+        if (it.fill.isValid())
+            p.fillRect(it.rect, it.fill);
+        drawText(p, it);
+        drawFrame(p, it.rect, it.frame);
+        break;
+    case PreparedItem::Line: {
+        QPen pen(it.frame.color.isValid() ? it.frame.color : QColor(Qt::black), std::max(0.5, it.frame.width),
+                 it.frame.style);
+        p.setPen(pen);
+        p.drawLine(it.line);
+        break;
+    }
+    case PreparedItem::Shape: {
+        p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
+        if (it.frame.color.isValid())
+            p.setPen(QPen(it.frame.color, std::max(0.5, it.frame.width), it.frame.style));
+        else
+            p.setPen(Qt::NoPen);
+        const QRectF &r = it.rect;
+        switch (it.shape) {
+        case 1:
+            p.drawRoundedRect(r, std::min(r.width(), r.height()) / 8, std::min(r.width(), r.height()) / 8);
+            break;
+        case 2:
+            p.drawEllipse(r);
+            break;
+        case 3: {
+            QPolygonF poly({QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()});
+            p.drawPolygon(poly);
+            break;
+        }
+        case 4: {
+            QPolygonF poly({QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()),
+                            QPointF(r.center().x(), r.bottom()), QPointF(r.left(), r.center().y())});
+            p.drawPolygon(poly);
+            break;
+        }
+        default:
+            p.drawRect(r);
+        }
+        break;
+    }
+    case PreparedItem::Picture:
+        drawPicture(p, it);
+        drawFrame(p, it.rect, it.frame);
+        break;
+    case PreparedItem::Barcode:
+        if (it.fill.isValid())
+            p.fillRect(it.rect, it.fill);
+        drawBarcode(p, it);
+        drawFrame(p, it.rect, it.frame);
+        break;
+    }
+}
+
+void paintPage(QPainter &p, const PreparedPage &page)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const PreparedItem &it : page.items)
+        paintItem(p, it);
+}
+
+} // namespace ReportPaint
+
+QStringList PreparedPage::texts() const
+{
+    QStringList out;
+    for (const PreparedItem &it : items)
+        if ((it.kind == PreparedItem::Text || it.kind == PreparedItem::Barcode) && !it.text.isEmpty())
+            out.append(it.text);
+    return out;
+}
+
+QStringList PreparedReport::texts() const
+{
+    QStringList out;
+    for (const PreparedPage &p : pages)
+        out += p.texts();
+    return out;
+}
+
+static QPageSize pageSizeOf(const PreparedPage &pg)
+{
+    return QPageSize(pg.sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+bool PreparedReport::exportPdf(const QString &path, QString *error) const
+{
+    QPdfWriter w(path);
+    w.setCreator(QStringLiteral("Corvane"));
+    w.setResolution(600);
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (pages.isEmpty()) {
+        // An empty report is still a readable (blank) document.
+        w.setPageSize(QPageSize(QPageSize::A4));
+        QPainter p(&w);
+        return p.isActive();
+    }
+    w.setPageSize(pageSizeOf(pages[0]));
+    QPainter p;
+    if (!p.begin(&w)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    const double scale = w.resolution() / 96.0;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            w.setPageSize(pageSizeOf(pages[i]));
+            w.newPage();
+        }
+        p.save();
+        p.scale(scale, scale);
+        ReportPaint::paintPage(p, pages[i]);
+        p.restore();
+    }
+    return p.end();
+}
+
+bool PreparedReport::print(QPrinter *printer, int fromPage, int toPage) const
+{
+    if (pages.isEmpty())
+        return false;
+    const int first = fromPage > 0 ? fromPage - 1 : 0;
+    const int last = toPage > 0 ? std::min(toPage, pageCount()) - 1 : pageCount() - 1;
+    if (first > last)
+        return false;
+    printer->setFullPage(true);
+    printer->setPageSize(pageSizeOf(pages[first]));
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p;
+    if (!p.begin(printer))
+        return false;
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            printer->setPageSize(pageSizeOf(pages[i]));
+            printer->newPage();
+        }
+        const double scale = printer->resolution() / 96.0;
+        p.save();
+        p.scale(scale, scale);
+        ReportPaint::paintPage(p, pages[i]);
+        p.restore();
+    }
+    return p.end();
+}
+
+QVector<QStringList> PreparedReport::rows(int page) const
+{
+    QVector<QStringList> out;
+    if (page < 0 || page >= pages.size())
+        return out;
+    QVector<const PreparedItem *> items;
+    for (const PreparedItem &it : pages[page].items)
+        if (it.kind == PreparedItem::Text || it.kind == PreparedItem::Barcode)
+            items.append(&it);
+    std::stable_sort(items.begin(), items.end(), [](const PreparedItem *a, const PreparedItem *b) {
+        if (std::abs(a->rect.top() - b->rect.top()) > 2)
+            return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    double rowTop = -1e9;
+    for (const PreparedItem *it : items) {
+        if (out.isEmpty() || std::abs(it->rect.top() - rowTop) > 2) {
+            out.append(QStringList());
+            rowTop = it->rect.top();
+        }
+        QString t = it->text;
+        t.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        out.last().append(t);
+    }
+    return out;
+}
+
+static bool writeText(const QString &path, const QString &text)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+bool PreparedReport::exportCsv(const QString &path, QChar sep) const
+{
+    QString out;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const QStringList &row : rows(p)) {
+            QStringList cells;
+            for (QString c : row) {
+                if (c.contains(sep) || c.contains(QLatin1Char('"'))) {
+                    c.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                    c = QLatin1Char('"') + c + QLatin1Char('"');
+                }
+                cells.append(c);
+            }
+            out += cells.join(sep) + QLatin1String("\r\n");
+        }
+    return writeText(path, out);
+}
+
+bool PreparedReport::exportText(const QString &path) const
+{
+    QString out;
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            out += QLatin1Char('\f');
+        for (const QStringList &row : rows(p))
+            out += row.join(QLatin1String("  ")) + QLatin1Char('\n');
+    }
+    return writeText(path, out);
+}
+
+bool PreparedReport::exportHtml(const QString &path) const
+{
+    auto esc = [](QString s) {
+        return s.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+            .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+            .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    };
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>"
+                                 "div.page{position:relative;border:1px solid #ccc;margin:8px auto;background:#fff}"
+                                 "div.t{position:absolute;overflow:hidden;white-space:pre-wrap}</style></head><body>\n");
+    for (const PreparedPage &pg : pages) {
+        out += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n")
+                   .arg(qRound(pg.sizePx.width()))
+                   .arg(qRound(pg.sizePx.height()));
+        for (const PreparedItem &it : pg.items) {
+            if (it.kind != PreparedItem::Text || it.text.isEmpty())
+                continue;
+            const char *align = it.hAlign == 1 ? "right" : it.hAlign == 2 ? "center" : "left";
+            out += QStringLiteral("<div class=\"t\" style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
+                                  "text-align:%5;font-size:%6px;%7\">%8</div>\n")
+                       .arg(qRound(it.rect.left()))
+                       .arg(qRound(it.rect.top()))
+                       .arg(qRound(it.rect.width()))
+                       .arg(qRound(it.rect.height()))
+                       .arg(QLatin1String(align))
+                       .arg(it.font.pixelSize())
+                       .arg(it.font.bold() ? QStringLiteral("font-weight:bold;") : QString())
+                       .arg(esc(it.text));
+        }
+        out += QStringLiteral("</div>\n");
+    }
+    out += QStringLiteral("</body></html>\n");
+    return writeText(path, out);
+}

@@ -1,0 +1,1102 @@
+#include "ReportEngine.h"
+#include "Barcode.h"
+#include "Clock.h"
+#include "PubUnit.h"
+#include "ReportData.h"
+#include "ReportExpr.h"
+#include "XmlNode.h"
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace ReportProps;
+
+namespace {
+
+// Stands for the page count until the last page is known.
+const QString kTotalPages = QStringLiteral("\uE000TotalPages\uE001");
+
+enum class BandKind {
+    ReportTitle,
+    ReportSummary,
+    PageHeader,
+    PageFooter,
+    ColumnHeader,
+    ColumnFooter,
+    Header,
+    Footer,
+    MasterData,
+    DetailData,
+    SubdetailData,
+    GroupHeader,
+    GroupFooter,
+    Child,
+    None
+};
+
+BandKind bandKind(const QString &el)
+{
+    static const QList<QPair<const char *, BandKind>> kinds = {
+        {"TfrxReportTitle", BandKind::ReportTitle},   {"TfrxReportSummary", BandKind::ReportSummary},
+        {"TfrxPageHeader", BandKind::PageHeader},     {"TfrxPageFooter", BandKind::PageFooter},
+        {"TfrxColumnHeader", BandKind::ColumnHeader}, {"TfrxColumnFooter", BandKind::ColumnFooter},
+        {"TfrxHeader", BandKind::Header},             {"TfrxFooter", BandKind::Footer},
+        {"TfrxMasterData", BandKind::MasterData},     {"TfrxDetailData", BandKind::DetailData},
+        {"TfrxSubdetailData", BandKind::SubdetailData}, {"TfrxGroupHeader", BandKind::GroupHeader},
+        {"TfrxGroupFooter", BandKind::GroupFooter},   {"TfrxChild", BandKind::Child}};
+    for (const auto &k : kinds)
+        if (el.compare(QLatin1String(k.first), Qt::CaseInsensitive) == 0)
+            return k.second;
+    return BandKind::None;
+}
+
+bool isDataKind(BandKind k)
+{
+    return k == BandKind::MasterData || k == BandKind::DetailData || k == BandKind::SubdetailData;
+}
+
+enum class ObjKind { Memo, Line, Shape, Picture, Barcode, None };
+
+ObjKind objKind(const QString &el)
+{
+    if (el.compare(QLatin1String("TfrxMemoView"), Qt::CaseInsensitive) == 0 ||
+        el.compare(QLatin1String("TfrxSysMemoView"), Qt::CaseInsensitive) == 0 ||
+        el.compare(QLatin1String("TfrxDMPMemoView"), Qt::CaseInsensitive) == 0)
+        return ObjKind::Memo;
+    if (el.compare(QLatin1String("TfrxLineView"), Qt::CaseInsensitive) == 0)
+        return ObjKind::Line;
+    if (el.compare(QLatin1String("TfrxShapeView"), Qt::CaseInsensitive) == 0)
+        return ObjKind::Shape;
+    if (el.compare(QLatin1String("TfrxPictureView"), Qt::CaseInsensitive) == 0)
+        return ObjKind::Picture;
+    if (el.compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0)
+        return ObjKind::Barcode;
+    return ObjKind::None;
+}
+
+struct Band;
+
+struct Agg {
+    const ExprNode *node = nullptr;
+    Band *target = nullptr;
+    double sum = 0, mn = 0, mx = 0;
+    qint64 count = 0;
+    bool any = false;
+    void reset()
+    {
+        sum = mn = mx = 0;
+        count = 0;
+        any = false;
+    }
+};
+
+struct Obj {
+    const XmlNode *n = nullptr;
+    ObjKind kind = ObjKind::None;
+    QRectF r;
+    QVector<ReportExpr::TextPart> parts;
+    bool allowExpr = true;
+    QString rawText;
+    QString alias, dataField;
+    DisplayFormat fmt;
+    bool hideZeros = false;
+    int stretch = 0; // 0 none, 1 actual height, 2 to the band's bottom
+    bool shift = true;
+    bool autoWidth = false;
+    ExprPtr barExpr;
+    QString barType;
+    PreparedItem proto;
+    QVector<Agg *> aggs;
+};
+
+struct Band {
+    const XmlNode *n = nullptr;
+    BandKind kind = BandKind::None;
+    QString name;
+    double left = 0, top = 0, width = 0, height = 0;
+    bool visible = true, startNewPage = false;
+    QString childName;
+    Band *child = nullptr;
+    QString alias;
+    int rowCount = 0;
+    bool printIfDetailEmpty = false;
+    ExprPtr condition;
+    bool printOnFirst = true, printOnLast = true, reprint = false;
+    QVector<Obj> objs;
+    Band *header = nullptr, *footer = nullptr;
+    QVector<Band *> groups, groupFooters;
+    QVector<Band *> details;
+    Band *parent = nullptr;
+    QVector<Agg *> accumulate; // aggregates that run over this band's rows
+    QVector<Agg *> owned;      // aggregates printed by this band, reset after it prints
+};
+
+struct Page {
+    const XmlNode *n = nullptr;
+    double wPx = 0, hPx = 0;
+    QSizeF mm;
+    double lm = 0, rm = 0, tm = 0, bm = 0;
+    bool endless = false, titleBeforeHeader = true;
+    std::vector<std::unique_ptr<Band>> bands;
+    Band *title = nullptr, *summary = nullptr, *pageHeader = nullptr, *pageFooter = nullptr;
+    Band *colHeader = nullptr, *colFooter = nullptr;
+    QVector<Band *> masters;
+    Band overlay; // objects placed on the page outside any band
+};
+
+QString memoText(const XmlNode *n)
+{
+    for (const char *a : {"Text", "Memo.Text", "Memo.UTF8W", "Memo.UTF8"})
+        if (n->has(QLatin1String(a)))
+            return n->attr(QLatin1String(a));
+    return QString();
+}
+
+QImage pictureOf(const XmlNode *n)
+{
+    const QString link = n->attr(QStringLiteral("FileLink"));
+    if (!link.isEmpty()) {
+        QString path = link;
+        if (QFileInfo(path).isRelative())
+            path = AppDir() + link;
+        QImage img(path);
+        if (!img.isNull())
+            return img;
+    }
+    const QString hex = n->attr(QStringLiteral("Picture.PropData"));
+    if (hex.isEmpty())
+        return QImage();
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    // The image follows a small class-name header; find its signature.
+    static const QList<QByteArray> sigs = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
+                                           QByteArray("BM", 2), QByteArray("GIF8", 4)};
+    for (const QByteArray &s : sigs) {
+        int at = int(bytes.indexOf(s));
+        while (at >= 0) {
+            QImage img = QImage::fromData(bytes.mid(at));
+            if (!img.isNull())
+                return img;
+            at = int(bytes.indexOf(s, at + 1));
+        }
+    }
+    return QImage();
+}
+
+int stretchMode(const XmlNode *n)
+{
+    const QString s = n->attr(QStringLiteral("StretchMode")).trimmed().toLower();
+    if (s == QLatin1String("smactualheight") || s == QLatin1String("1") || s == QLatin1String("smactualheightstretch"))
+        return 1;
+    if (s == QLatin1String("smmaxheight") || s == QLatin1String("2"))
+        return 2;
+    return 0;
+}
+
+DisplayFormat memoFormat(const XmlNode *n)
+{
+    DisplayFormat f;
+    f.format = n->attr(QStringLiteral("DisplayFormat.FormatStr"));
+    const QString k = n->attr(QStringLiteral("DisplayFormat.Kind")).trimmed().toLower();
+    if (k == QLatin1String("fknumeric") || k == QLatin1String("1"))
+        f.kind = DisplayFormat::Numeric;
+    else if (k == QLatin1String("fkdatetime") || k == QLatin1String("2"))
+        f.kind = DisplayFormat::DateTime;
+    else if (k == QLatin1String("fkboolean") || k == QLatin1String("3"))
+        f.kind = DisplayFormat::Boolean;
+    return f;
+}
+
+Obj makeObj(const XmlNode *n, ObjKind kind)
+{
+    Obj o;
+    o.n = n;
+    o.kind = kind;
+    o.r = QRectF(num(n, QStringLiteral("Left")), num(n, QStringLiteral("Top")), num(n, QStringLiteral("Width")),
+                 num(n, QStringLiteral("Height")));
+    PreparedItem &p = o.proto;
+    p.name = n->attr(QStringLiteral("Name"));
+    p.rect = o.r;
+    p.frame = frame(n);
+    p.font = font(n);
+    p.textColor = fontColor(n);
+    p.fill = color(n, QStringLiteral("Color"));
+    if (n->has(QStringLiteral("Fill.BackColor")))
+        p.fill = color(n, QStringLiteral("Fill.BackColor"));
+    o.stretch = stretchMode(n);
+    const QString shiftMode = n->attr(QStringLiteral("ShiftMode")).trimmed().toLower();
+    o.shift = !(shiftMode == QLatin1String("smdontshift") || shiftMode == QLatin1String("0"));
+    o.alias = ReportEngine::canonicalAlias(n->has(QStringLiteral("DataSetName")) ? n->attr(QStringLiteral("DataSetName"))
+                                                                                  : n->attr(QStringLiteral("DataSet")));
+    o.dataField = n->attr(QStringLiteral("DataField"));
+    switch (kind) {
+    case ObjKind::Memo:
+        p.kind = PreparedItem::Text;
+        p.hAlign = hAlign(n);
+        p.vAlign = vAlign(n);
+        p.wordWrap = flag(n, QStringLiteral("WordWrap"), true);
+        p.gapX = num(n, QStringLiteral("GapX"), 2);
+        p.gapY = num(n, QStringLiteral("GapY"), 1);
+        p.lineSpacing = num(n, QStringLiteral("LineSpacing"), 2);
+        o.autoWidth = flag(n, QStringLiteral("AutoWidth"), false);
+        o.hideZeros = flag(n, QStringLiteral("HideZeros"), false);
+        o.allowExpr = flag(n, QStringLiteral("AllowExpressions"), true);
+        o.fmt = memoFormat(n);
+        o.rawText = memoText(n);
+        if (o.allowExpr)
+            o.parts = ReportExpr::splitText(o.rawText);
+        break;
+    case ObjKind::Line: {
+        p.kind = PreparedItem::Line;
+        const bool diagonal = flag(n, QStringLiteral("Diagonal"), false);
+        double w = o.r.width(), h = o.r.height();
+        if (!diagonal && w != 0 && h != 0)
+            h = 0; // a line drawn with both sizes is horizontal unless marked diagonal
+        p.line = QLineF(o.r.left(), o.r.top(), o.r.left() + w, o.r.top() + h);
+        if (!n->has(QStringLiteral("Frame.Color")))
+            p.frame.color = Qt::black;
+        break;
+    }
+    case ObjKind::Shape: {
+        p.kind = PreparedItem::Shape;
+        const QString s = n->attr(QStringLiteral("Shape")).trimmed().toLower();
+        static const QStringList shapes = {"skrectangle", "skroundrectangle", "skellipse", "sktriangle", "skdiamond"};
+        p.shape = std::max(0, int(shapes.indexOf(s)));
+        bool isNum;
+        int k = s.toInt(&isNum);
+        if (isNum && k >= 0 && k < 5)
+            p.shape = k;
+        if (!n->has(QStringLiteral("Frame.Color")))
+            p.frame.color = Qt::black;
+        break;
+    }
+    case ObjKind::Picture:
+        p.kind = PreparedItem::Picture;
+        p.image = pictureOf(n);
+        p.stretched = flag(n, QStringLiteral("Stretched"), true);
+        p.keepAspect = flag(n, QStringLiteral("KeepAspectRatio"), true);
+        p.center = flag(n, QStringLiteral("Center"), false);
+        break;
+    case ObjKind::Barcode: {
+        p.kind = PreparedItem::Barcode;
+        p.showText = flag(n, QStringLiteral("ShowText"), true);
+        o.barType = n->attr(QStringLiteral("BarType"), QStringLiteral("bcCode128"));
+        QString expr = n->attr(QStringLiteral("Expression")).trimmed();
+        if (!expr.isEmpty()) {
+            if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']')))
+                expr = expr.mid(1, expr.size() - 2);
+            o.barExpr = ReportExpr::parse(expr);
+        }
+        o.rawText = memoText(n);
+        o.parts = ReportExpr::splitText(o.rawText);
+        if (!n->has(QStringLiteral("Font.Height")))
+            p.font.setPixelSize(11);
+        break;
+    }
+    case ObjKind::None:
+        break;
+    }
+    return o;
+}
+
+std::unique_ptr<Band> makeBand(const XmlNode *n, BandKind kind)
+{
+    auto b = std::make_unique<Band>();
+    b->n = n;
+    b->kind = kind;
+    b->name = n->attr(QStringLiteral("Name"));
+    b->left = num(n, QStringLiteral("Left"));
+    b->top = num(n, QStringLiteral("Top"));
+    b->width = num(n, QStringLiteral("Width"));
+    b->height = num(n, QStringLiteral("Height"));
+    b->visible = flag(n, QStringLiteral("Visible"), true);
+    b->startNewPage = flag(n, QStringLiteral("StartNewPage"), false);
+    b->childName = n->attr(QStringLiteral("Child"));
+    b->alias = ReportEngine::canonicalAlias(n->has(QStringLiteral("DataSetName")) ? n->attr(QStringLiteral("DataSetName"))
+                                                                                   : n->attr(QStringLiteral("DataSet")));
+    b->rowCount = integer(n, QStringLiteral("RowCount"), 0);
+    b->printIfDetailEmpty = flag(n, QStringLiteral("PrintIfDetailEmpty"), false);
+    b->printOnFirst = flag(n, QStringLiteral("PrintOnFirstPage"), true);
+    b->printOnLast = flag(n, QStringLiteral("PrintOnLastPage"), true);
+    b->reprint = flag(n, QStringLiteral("ReprintOnNewPage"), false);
+    if (kind == BandKind::GroupHeader) {
+        QString c = n->attr(QStringLiteral("Condition")).trimmed();
+        if (c.startsWith(QLatin1Char('[')) && c.endsWith(QLatin1Char(']')))
+            c = c.mid(1, c.size() - 2);
+        b->condition = ReportExpr::parse(c);
+    }
+    for (const XmlNode *c : n->elements()) {
+        ObjKind k = objKind(c->name());
+        if (k != ObjKind::None && flag(c, QStringLiteral("Visible"), true))
+            b->objs.append(makeObj(c, k));
+    }
+    return b;
+}
+
+// Builds one report page: bands by kind, data bands related by their vertical order.
+std::unique_ptr<Page> makePage(const XmlNode *n)
+{
+    auto pg = std::make_unique<Page>();
+    pg->n = n;
+    double wmm = num(n, QStringLiteral("PaperWidth"), 210), hmm = num(n, QStringLiteral("PaperHeight"), 297);
+    if (wmm <= 0)
+        wmm = 210;
+    if (hmm <= 0)
+        hmm = 297;
+    pg->mm = QSizeF(wmm, hmm);
+    pg->wPx = wmm * PxPerMm;
+    pg->hPx = hmm * PxPerMm;
+    pg->lm = num(n, QStringLiteral("LeftMargin"), 10) * PxPerMm;
+    pg->rm = num(n, QStringLiteral("RightMargin"), 10) * PxPerMm;
+    pg->tm = num(n, QStringLiteral("TopMargin"), 10) * PxPerMm;
+    pg->bm = num(n, QStringLiteral("BottomMargin"), 10) * PxPerMm;
+    pg->endless = flag(n, QStringLiteral("EndlessHeight"), false);
+    pg->titleBeforeHeader = flag(n, QStringLiteral("TitleBeforeHeader"), true);
+
+    QVector<Band *> ordered;
+    for (const XmlNode *c : n->elements()) {
+        BandKind k = bandKind(c->name());
+        if (k == BandKind::None) {
+            ObjKind ok = objKind(c->name());
+            if (ok != ObjKind::None && flag(c, QStringLiteral("Visible"), true))
+                pg->overlay.objs.append(makeObj(c, ok));
+            continue;
+        }
+        pg->bands.push_back(makeBand(c, k));
+        Band *b = pg->bands.back().get();
+        switch (k) {
+        case BandKind::ReportTitle:
+            if (!pg->title)
+                pg->title = b;
+            break;
+        case BandKind::ReportSummary:
+            if (!pg->summary)
+                pg->summary = b;
+            break;
+        case BandKind::PageHeader:
+            if (!pg->pageHeader)
+                pg->pageHeader = b;
+            break;
+        case BandKind::PageFooter:
+            if (!pg->pageFooter)
+                pg->pageFooter = b;
+            break;
+        case BandKind::ColumnHeader:
+            if (!pg->colHeader)
+                pg->colHeader = b;
+            break;
+        case BandKind::ColumnFooter:
+            if (!pg->colFooter)
+                pg->colFooter = b;
+            break;
+        case BandKind::Child:
+            break;
+        default:
+            ordered.append(b);
+        }
+    }
+    for (auto &b : pg->bands)
+        if (!b->childName.isEmpty())
+            for (auto &c : pg->bands)
+                if (c.get() != b.get() && c->kind == BandKind::Child &&
+                    c->name.compare(b->childName, Qt::CaseInsensitive) == 0)
+                    b->child = c.get();
+
+    std::stable_sort(ordered.begin(), ordered.end(), [](Band *a, Band *b) { return a->top < b->top; });
+    Band *pendingHeader = nullptr;
+    QVector<Band *> pendingGroups;
+    Band *lastMaster = nullptr, *lastDetail = nullptr, *lastData = nullptr;
+    for (Band *b : ordered) {
+        switch (b->kind) {
+        case BandKind::Header:
+            pendingHeader = b;
+            break;
+        case BandKind::GroupHeader:
+            pendingGroups.append(b);
+            break;
+        case BandKind::MasterData:
+        case BandKind::DetailData:
+        case BandKind::SubdetailData: {
+            b->header = pendingHeader;
+            b->groups = pendingGroups;
+            b->groupFooters = QVector<Band *>(pendingGroups.size(), nullptr);
+            pendingHeader = nullptr;
+            pendingGroups.clear();
+            if (b->kind == BandKind::MasterData) {
+                pg->masters.append(b);
+                lastMaster = b;
+                lastDetail = nullptr;
+            } else if (b->kind == BandKind::DetailData) {
+                if (lastMaster) {
+                    b->parent = lastMaster;
+                    lastMaster->details.append(b);
+                } else {
+                    pg->masters.append(b); // a detail without a master prints as one
+                }
+                lastDetail = b;
+            } else {
+                Band *p = lastDetail ? lastDetail : lastMaster;
+                if (p) {
+                    b->parent = p;
+                    p->details.append(b);
+                } else {
+                    pg->masters.append(b);
+                }
+            }
+            lastData = b;
+            break;
+        }
+        case BandKind::GroupFooter: {
+            // The innermost open group of the nearest data band (or its parents) takes it.
+            for (Band *d = lastData; d; d = d->parent) {
+                bool done = false;
+                for (int i = int(d->groups.size()) - 1; i >= 0; --i)
+                    if (!d->groupFooters[i]) {
+                        d->groupFooters[i] = b;
+                        done = true;
+                        break;
+                    }
+                if (done)
+                    break;
+            }
+            break;
+        }
+        case BandKind::Footer:
+            for (Band *d = lastData; d; d = d->parent)
+                if (!d->footer) {
+                    d->footer = b;
+                    break;
+                }
+            break;
+        default:
+            break;
+        }
+    }
+    return pg;
+}
+
+class Runner : public ExprContext {
+public:
+    Runner(const QHash<QString, ReportSource *> &sources, const QHash<QString, QVariant> &vars)
+        : m_sources(sources), m_vars(vars)
+    {
+    }
+
+    PreparedReport run(const XmlNode *root)
+    {
+        std::vector<std::unique_ptr<Page>> pages;
+        if (root)
+            for (const XmlNode *c : root->elements())
+                if (c->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) == 0 &&
+                    flag(c, QStringLiteral("Visible"), true))
+                    pages.push_back(makePage(c));
+        for (auto &p : pages)
+            bindAggregates(*p);
+        for (ReportSource *s : m_sources)
+            s->beginRun();
+        for (auto it = m_sources.constBegin(); it != m_sources.constEnd(); ++it)
+            m_rows[it.key()] = it.value()->currentRow();
+        for (auto &p : pages)
+            runPage(*p);
+        for (ReportSource *s : m_sources)
+            s->endRun();
+        // The page count is known only now.
+        const QString total = QString::number(m_out.pageCount());
+        for (PreparedPage &pg : m_out.pages)
+            for (PreparedItem &it : pg.items)
+                if (it.text.contains(kTotalPages))
+                    it.text.replace(kTotalPages, total);
+        return std::move(m_out);
+    }
+
+    // ExprContext
+    bool field(const QString &dataset, const QString &name, ExprValue *out) override
+    {
+        const QString alias = ReportEngine::canonicalAlias(dataset);
+        ReportSource *s = m_sources.value(alias);
+        if (!s)
+            return false;
+        const QString key = alias + QLatin1Char('\x1f') + name;
+        auto it = m_fieldCache.constFind(key);
+        int col = it != m_fieldCache.constEnd() ? *it : m_fieldCache.insert(key, s->fieldIndex(name)).value();
+        if (col < 0)
+            return false;
+        out->v = s->value(m_rows.value(alias), col);
+        out->fieldType = s->fieldType(col);
+        return true;
+    }
+
+    bool name(const QString &n, ExprValue *out) override
+    {
+        const QString l = n.toLower();
+        if (l == QLatin1String("date")) {
+            out->v = Clock::today();
+        } else if (l == QLatin1String("time")) {
+            out->v = Clock::time();
+        } else if (l == QLatin1String("page") || l == QLatin1String("page#")) {
+            out->v = qint64(m_pageNo);
+        } else if (l == QLatin1String("totalpages#") || l == QLatin1String("totalpages")) {
+            out->v = kTotalPages;
+        } else if (l == QLatin1String("line") || l == QLatin1String("line#")) {
+            out->v = qint64(m_line);
+        } else if (m_vars.contains(l)) {
+            out->v = m_vars.value(l);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    QVariant aggregate(const ExprNode *node) override
+    {
+        Agg *a = m_aggs.value(node);
+        if (!a)
+            return 0.0;
+        if (node->name == QLatin1String("COUNT"))
+            return a->count;
+        if (node->name == QLatin1String("AVG"))
+            return a->count ? a->sum / double(a->count) : 0.0;
+        if (node->name == QLatin1String("MIN"))
+            return a->mn;
+        if (node->name == QLatin1String("MAX"))
+            return a->mx;
+        return a->sum;
+    }
+
+private:
+    void bindAggregates(Page &pg)
+    {
+        QHash<QString, Band *> byName;
+        for (auto &b : pg.bands)
+            byName.insert(b->name.toLower(), b.get());
+        auto bindIn = [&](Band *owner) {
+            for (Obj &o : owner->objs) {
+                QVector<ExprNode *> nodes;
+                for (const ReportExpr::TextPart &p : o.parts)
+                    ReportExpr::collectAggregates(p.expr, nodes);
+                for (ExprNode *n : nodes) {
+                    Band *target = byName.value(n->band.toLower());
+                    if (!target || !isDataKind(target->kind))
+                        continue;
+                    m_aggStore.push_back(std::make_unique<Agg>());
+                    Agg *a = m_aggStore.back().get();
+                    a->node = n;
+                    a->target = target;
+                    m_aggs.insert(n, a);
+                    target->accumulate.append(a);
+                    if (!(n->flags & 2))
+                        owner->owned.append(a);
+                }
+            }
+        };
+        for (auto &b : pg.bands)
+            bindIn(b.get());
+    }
+
+    ReportSource *sourceOf(const Band *b) const { return b->alias.isEmpty() ? nullptr : m_sources.value(b->alias); }
+
+    int rowsOf(const Band *b) const
+    {
+        if (b->alias.isEmpty())
+            return b->rowCount;
+        ReportSource *s = sourceOf(b);
+        return s ? s->rowCount() : 0;
+    }
+
+    // --- pages ---
+
+    void runPage(Page &pg)
+    {
+        m_pg = &pg;
+        m_pageInReport = 0;
+        openPage(true);
+        if (pg.title) {
+            placeBand(pg.title);
+            if (pg.titleBeforeHeader)
+                printPageHeaders();
+        }
+        for (Band *m : pg.masters)
+            printData(m);
+        if (pg.summary)
+            placeBand(pg.summary);
+        closePage(true);
+        m_pg = nullptr;
+    }
+
+    double freeBottom() const
+    {
+        if (m_pg->endless)
+            return std::numeric_limits<double>::max();
+        double b = m_pg->hPx - m_pg->bm;
+        if (m_pg->pageFooter && m_pg->pageFooter->visible)
+            b -= m_pg->pageFooter->height;
+        if (m_pg->colFooter && m_pg->colFooter->visible)
+            b -= m_pg->colFooter->height;
+        return b;
+    }
+
+    void openPage(bool firstOfReportPage)
+    {
+        m_out.pages.append(PreparedPage());
+        m_page = &m_out.pages.last();
+        m_page->sizeMm = m_pg->mm;
+        m_page->sizePx = QSizeF(m_pg->wPx, m_pg->hPx);
+        ++m_pageNo;
+        ++m_pageInReport;
+        m_y = m_pg->tm;
+        if (!m_pg->overlay.objs.isEmpty()) {
+            double h;
+            QVector<PreparedItem> items = renderBand(&m_pg->overlay, &h);
+            emitItems(items, m_pg->lm, m_pg->tm);
+        }
+        if (!(firstOfReportPage && m_pg->title && m_pg->titleBeforeHeader))
+            printPageHeaders();
+        m_bodyStart = m_y;
+    }
+
+    void printPageHeaders()
+    {
+        if (m_pg->pageHeader && (m_pageInReport > 1 || m_pg->pageHeader->printOnFirst))
+            placeFixed(m_pg->pageHeader);
+        if (m_pg->colHeader)
+            placeFixed(m_pg->colHeader);
+        // Headers of the lists running across the break, when they ask to be repeated.
+        for (Band *d : m_active) {
+            if (d->header && d->header->reprint)
+                placeFixed(d->header);
+            for (Band *g : d->groups)
+                if (g->reprint)
+                    placeFixed(g);
+        }
+        m_bodyStart = m_y;
+    }
+
+    void closePage(bool last)
+    {
+        if (m_pg->colFooter)
+            placeFixed(m_pg->colFooter);
+        Band *pf = m_pg->pageFooter;
+        if (pf && pf->visible && (pf->printOnLast || !last) && (pf->printOnFirst || m_pageInReport > 1)) {
+            double h;
+            QVector<PreparedItem> items = renderBand(pf, &h);
+            const double y = m_pg->endless ? m_y : m_pg->hPx - m_pg->bm - h;
+            emitItems(items, m_pg->lm + pf->left, y);
+            if (m_pg->endless)
+                m_y += h;
+            resetOwned(pf);
+        }
+        if (m_pg->endless) {
+            m_page->sizePx.setHeight(std::max(m_y + m_pg->bm, m_pg->tm + m_pg->bm + 1));
+            m_page->sizeMm.setHeight(m_page->sizePx.height() / PxPerMm);
+        }
+    }
+
+    void newPageBreak()
+    {
+        closePage(false);
+        openPage(false);
+    }
+
+    void placeFixed(Band *b)
+    {
+        if (!b->visible)
+            return;
+        double h;
+        QVector<PreparedItem> items = renderBand(b, &h);
+        emitItems(items, m_pg->lm + b->left, m_y);
+        m_y += h;
+        resetOwned(b);
+        if (b->child)
+            placeFixed(b->child);
+    }
+
+    void placeBand(Band *b)
+    {
+        if (!b->visible)
+            return;
+        if (b->startNewPage && m_y > m_bodyStart + 0.01)
+            newPageBreak();
+        double h;
+        QVector<PreparedItem> items = renderBand(b, &h);
+        if (m_y + h > freeBottom() + 0.01 && m_y > m_bodyStart + 0.01) {
+            newPageBreak();
+            items = renderBand(b, &h); // page numbers may have changed
+        }
+        emitItems(items, m_pg->lm + b->left, m_y);
+        m_y += h;
+        resetOwned(b);
+        if (b->child)
+            placeBand(b->child);
+    }
+
+    void emitItems(QVector<PreparedItem> &items, double dx, double dy)
+    {
+        for (PreparedItem &it : items) {
+            it.rect.translate(dx, dy);
+            if (it.kind == PreparedItem::Line)
+                it.line.translate(dx, dy);
+            m_page->items.append(std::move(it));
+        }
+    }
+
+    void resetOwned(Band *b)
+    {
+        for (Agg *a : b->owned)
+            a->reset();
+    }
+
+    // --- data ---
+
+    void setRow(Band *d, ReportSource *s, int r, bool move)
+    {
+        if (!s)
+            return;
+        m_rows[d->alias] = r;
+        if (move)
+            s->moveTo(r);
+    }
+
+    QVector<QVariant> groupValues(Band *d)
+    {
+        QVector<QVariant> v;
+        for (Band *g : d->groups) {
+            ExprValue x;
+            if (g->condition && ReportExpr::eval(g->condition.get(), *this, &x))
+                v.append(x.v);
+            else
+                v.append(QVariant());
+        }
+        return v;
+    }
+
+    static int firstDifference(const QVector<QVariant> &a, const QVector<QVariant> &b)
+    {
+        for (int i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return i;
+        return int(a.size());
+    }
+
+    void accumulate(Band *d)
+    {
+        for (Agg *a : d->accumulate) {
+            a->count++;
+            if (a->node->args.isEmpty())
+                continue;
+            ExprValue v;
+            if (!ReportExpr::eval(a->node->args[0].get(), *this, &v) || v.v.isNull())
+                continue;
+            bool ok;
+            const double x = ReportExpr::toDouble(v.v, &ok);
+            if (!ok)
+                continue;
+            a->sum += x;
+            if (!a->any || x < a->mn)
+                a->mn = x;
+            if (!a->any || x > a->mx)
+                a->mx = x;
+            a->any = true;
+        }
+    }
+
+    void printData(Band *d)
+    {
+        if (!d->visible)
+            return;
+        ReportSource *src = sourceOf(d);
+        const int n = rowsOf(d);
+        if (n <= 0)
+            return;
+        const bool move = !d->details.isEmpty();
+        m_active.append(d);
+        if (d->header)
+            placeBand(d->header);
+        QVector<QVariant> current;
+        const int savedLine = m_line;
+        for (int r = 0; r < n; ++r) {
+            setRow(d, src, r, move);
+            m_line = r + 1;
+            if (!d->groups.isEmpty()) {
+                QVector<QVariant> vals = groupValues(d);
+                int from = r == 0 ? 0 : firstDifference(current, vals);
+                current = vals;
+                for (int k = from; k < d->groups.size(); ++k)
+                    placeBand(d->groups[k]);
+            }
+            bool print = true;
+            if (!d->details.isEmpty() && !d->printIfDetailEmpty) {
+                bool anyBound = false, anyRows = false;
+                for (Band *det : d->details)
+                    if (det->alias.isEmpty() || sourceOf(det)) {
+                        anyBound = true;
+                        if (rowsOf(det) > 0)
+                            anyRows = true;
+                    }
+                print = !anyBound || anyRows;
+            }
+            if (print) {
+                m_line = r + 1;
+                placeBand(d);
+                accumulate(d);
+                for (Band *det : d->details)
+                    printData(det);
+            }
+            if (!d->groups.isEmpty()) {
+                int closeFrom = 0;
+                if (r + 1 < n) {
+                    m_rows[d->alias] = r + 1; // peek at the next row without moving the cursor
+                    closeFrom = firstDifference(current, groupValues(d));
+                    m_rows[d->alias] = r;
+                }
+                for (int k = int(d->groups.size()) - 1; k >= closeFrom; --k)
+                    if (d->groupFooters[k])
+                        placeBand(d->groupFooters[k]);
+            }
+        }
+        m_line = savedLine;
+        if (d->footer)
+            placeBand(d->footer);
+        m_active.removeLast();
+    }
+
+    // --- objects ---
+
+    QString valueText(const ExprValue &v, const DisplayFormat &f, bool hideZeros)
+    {
+        if (hideZeros && ReportExpr::isNumber(v.v) && v.v.toDouble() == 0)
+            return QString();
+        if (!f.isSet())
+            return ReportFormat::text(v);
+        switch (f.kind) {
+        case DisplayFormat::Numeric:
+            if (!ReportExpr::isNumber(v.v))
+                return ReportFormat::text(v);
+            break;
+        case DisplayFormat::DateTime:
+            if (ReportExpr::isNumber(v.v) || v.v.typeId() == QMetaType::Bool)
+                return ReportFormat::text(v);
+            break;
+        default:
+            break;
+        }
+        return ReportFormat::format(v, f);
+    }
+
+    QString evalParts(const Obj &o)
+    {
+        if (!o.allowExpr && o.kind == ObjKind::Memo)
+            return o.rawText;
+        QString out;
+        for (const ReportExpr::TextPart &p : o.parts) {
+            if (!p.isExpr) {
+                out += p.text;
+                continue;
+            }
+            if (!p.expr)
+                continue;
+            ExprValue v;
+            if (!ReportExpr::eval(p.expr.get(), *this, &v))
+                continue;
+            out += valueText(v, p.format.isEmpty() ? o.fmt : DisplayFormat::fromSuffix(p.format), o.hideZeros);
+        }
+        return out;
+    }
+
+    QString objText(const Obj &o)
+    {
+        if (!o.dataField.isEmpty()) {
+            ExprValue v;
+            if (!field(o.alias, o.dataField, &v))
+                return QString();
+            return valueText(v, o.fmt, o.hideZeros);
+        }
+        if (o.kind == ObjKind::Barcode && o.barExpr) {
+            ExprValue v;
+            return ReportExpr::eval(o.barExpr.get(), *this, &v) ? ReportFormat::text(v) : QString();
+        }
+        return evalParts(o);
+    }
+
+    QVector<PreparedItem> renderBand(Band *b, double *height)
+    {
+        QVector<PreparedItem> items;
+        items.reserve(b->objs.size());
+        QVector<double> grow(b->objs.size(), 0);
+        bool anyGrow = false;
+        for (int i = 0; i < b->objs.size(); ++i) {
+            const Obj &o = b->objs[i];
+            PreparedItem it = o.proto;
+            if (o.kind == ObjKind::Memo) {
+                it.text = objText(o);
+                if (o.autoWidth && !it.text.isEmpty()) {
+                    double w = 0;
+                    for (const QString &l : it.text.split(QLatin1Char('\n')))
+                        w = std::max(w, QFontMetricsF(it.font).horizontalAdvance(l));
+                    const double nw = w + 2 * it.gapX + 1;
+                    if (it.hAlign == haRight)
+                        it.rect.setLeft(it.rect.right() - nw);
+                    else if (it.hAlign == haCenter)
+                        it.rect = QRectF(it.rect.center().x() - nw / 2, it.rect.top(), nw, it.rect.height());
+                    else
+                        it.rect.setWidth(nw);
+                }
+                // Both stretch modes make the band grow with the text; "max height" boxes
+                // then fill the band, so the cells of a table row end level.
+                if (o.stretch != 0 && !it.text.isEmpty()) {
+                    const double h = ReportPaint::textHeight(it);
+                    if (o.stretch == 1 || h > it.rect.height()) {
+                        grow[i] = h - it.rect.height();
+                        it.rect.setHeight(h);
+                        anyGrow = anyGrow || grow[i] > 0.01;
+                    }
+                }
+            } else if (o.kind == ObjKind::Barcode) {
+                const QString value = objText(o);
+                QString human;
+                it.modules = Barcode::encode(o.barType, value, &human);
+                it.text = it.modules.isEmpty() ? QString() : human;
+            }
+            items.append(std::move(it));
+        }
+        double h = b->height;
+        if (anyGrow) {
+            // Objects below a grown one move down by its growth; the band ends below the lowest.
+            QVector<int> order(b->objs.size());
+            for (int i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int x, int y) { return b->objs[x].r.top() < b->objs[y].r.top(); });
+            QVector<double> shiftOf(b->objs.size(), 0);
+            for (int oi = 0; oi < order.size(); ++oi) {
+                const int i = order[oi];
+                const Obj &o = b->objs[i];
+                double s = 0;
+                if (o.shift)
+                    for (int pj = 0; pj < oi; ++pj) {
+                        const int j = order[pj];
+                        const QRectF &above = b->objs[j].r;
+                        if (above.bottom() <= o.r.top() + 0.5 && above.left() < o.r.right() &&
+                            o.r.left() < above.right())
+                            s = std::max(s, shiftOf[j] + std::max(0.0, grow[j]));
+                    }
+                shiftOf[i] = s;
+                if (s > 0) {
+                    items[i].rect.translate(0, s);
+                    if (items[i].kind == PreparedItem::Line)
+                        items[i].line.translate(0, s);
+                }
+                if (s > 0 || grow[i] > 0.01) {
+                    const PreparedItem &it = items[i];
+                    h = std::max(h, it.kind == PreparedItem::Line ? std::max(it.line.y1(), it.line.y2())
+                                                                  : it.rect.bottom());
+                }
+            }
+        }
+        for (int i = 0; i < b->objs.size(); ++i) {
+            if (b->objs[i].stretch != 2)
+                continue;
+            if (items[i].kind == PreparedItem::Line)
+                items[i].line.setP2(QPointF(items[i].line.x2(), h));
+            else
+                items[i].rect.setBottom(h);
+        }
+        *height = h;
+        return items;
+    }
+
+    const QHash<QString, ReportSource *> &m_sources;
+    const QHash<QString, QVariant> &m_vars;
+    QHash<QString, int> m_rows;
+    QHash<QString, int> m_fieldCache;
+    QHash<const ExprNode *, Agg *> m_aggs;
+    std::vector<std::unique_ptr<Agg>> m_aggStore;
+    PreparedReport m_out;
+    PreparedPage *m_page = nullptr;
+    Page *m_pg = nullptr;
+    QVector<Band *> m_active;
+    double m_y = 0, m_bodyStart = 0;
+    int m_pageNo = 0, m_pageInReport = 0;
+    int m_line = 0;
+};
+
+} // namespace
+
+ReportEngine::ReportEngine(const XmlNode *root) : m_root(root) {}
+
+QString ReportEngine::canonicalAlias(const QString &alias)
+{
+    const QString a = alias.trimmed().toLower();
+    if (a == QLatin1String("frxdbdataset1"))
+        return QStringLiteral("frxdm");
+    if (a == QLatin1String("frxdbdataset2"))
+        return QStringLiteral("frxdd");
+    return a;
+}
+
+bool ReportEngine::isBandElement(const QString &element) { return bandKind(element) != BandKind::None; }
+
+bool ReportEngine::isObjectElement(const QString &element) { return objKind(element) != ObjKind::None; }
+
+PreparedItem ReportEngine::designItem(const XmlNode *n)
+{
+    const ObjKind k = objKind(n->name());
+    if (k == ObjKind::None) {
+        PreparedItem it;
+        it.rect = QRectF(num(n, QStringLiteral("Left")), num(n, QStringLiteral("Top")), num(n, QStringLiteral("Width")),
+                         num(n, QStringLiteral("Height")));
+        it.text = n->name();
+        it.frame.typ = 15;
+        it.frame.color = Qt::gray;
+        return it;
+    }
+    Obj o = makeObj(n, k);
+    PreparedItem it = o.proto;
+    if (k == ObjKind::Memo) {
+        it.text = o.dataField.isEmpty() ? o.rawText
+                                        : QStringLiteral("[%1.\"%2\"]")
+                                              .arg(n->has(QStringLiteral("DataSetName")) ? n->attr(QStringLiteral("DataSetName"))
+                                                                                         : o.alias,
+                                                   o.dataField);
+    } else if (k == ObjKind::Barcode) {
+        QString human;
+        it.modules = Barcode::encode(o.barType, QStringLiteral("12345678"), &human);
+        QString shown = n->attr(QStringLiteral("Expression"));
+        if (shown.isEmpty())
+            shown = o.dataField.isEmpty() ? o.rawText : o.dataField;
+        it.text = shown.isEmpty() ? human : shown;
+    }
+    return it;
+}
+
+void ReportEngine::setSource(const QString &alias, ReportSource *source)
+{
+    if (source)
+        m_sources.insert(canonicalAlias(alias), source);
+    else
+        m_sources.remove(canonicalAlias(alias));
+}
+
+void ReportEngine::setVariable(const QString &name, const QVariant &value) { m_variables.insert(name.toLower(), value); }
+
+PreparedReport ReportEngine::prepare()
+{
+    QHash<QString, QVariant> vars;
+    // Variables of the template first; values given by the program win.
+    if (m_root)
+        if (const XmlNode *v = m_root->firstElement(QStringLiteral("Variables")))
+            for (const XmlNode *item : v->elements()) {
+                const QString name = item->attr(QStringLiteral("Name")).trimmed();
+                if (name.isEmpty() || !item->has(QStringLiteral("Value")))
+                    continue;
+                ExprPtr e = ReportExpr::parse(item->attr(QStringLiteral("Value")));
+                if (e && e->kind == ExprNode::Const)
+                    vars.insert(name.toLower(), e->value);
+            }
+    for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it)
+        vars.insert(it.key(), it.value());
+    Runner r(m_sources, vars);
+    return r.run(m_root);
+}

@@ -1,0 +1,225 @@
+#include "frxReport.h"
+#include "DataDm.h"
+#include "Dataset.h"
+#include "PubUnit.h"
+#include "ReportDesigner.h"
+#include "ReportEngine.h"
+#include "ReportPreview.h"
+#include "XmlNode.h"
+#include "gui/Modal.h"
+#include <QFileInfo>
+
+TfrxReport::TfrxReport(QObject *parent) : QObject(parent), m_root(EmptyTemplate()) {}
+
+TfrxReport::~TfrxReport() = default;
+
+std::unique_ptr<XmlNode> TfrxReport::EmptyTemplate()
+{
+    auto root = std::make_unique<XmlNode>(QStringLiteral("TfrxReport"));
+    root->setAttr(QStringLiteral("Version"), QStringLiteral("6.9"));
+    return root;
+}
+
+bool TfrxReport::LoadFromFile(const QString &path)
+{
+    m_fileName = path;
+    m_prepared.clear();
+    std::unique_ptr<XmlNode> root = TemplateFile::load(path);
+    if (!root || root->name().compare(QLatin1String("TfrxReport"), Qt::CaseInsensitive) != 0) {
+        m_root = EmptyTemplate();
+        return false;
+    }
+    m_root = std::move(root);
+    return true;
+}
+
+bool TfrxReport::SaveToFile(const QString &path, QString *error)
+{
+    if (!TemplateFile::save(*m_root, path, error))
+        return false;
+    m_fileName = path;
+    return true;
+}
+
+void TfrxReport::Clear()
+{
+    m_root = EmptyTemplate();
+    m_prepared.clear();
+}
+
+bool TfrxReport::IsEmpty() const { return !m_root || !m_root->firstElement(QStringLiteral("TfrxReportPage")); }
+
+void TfrxReport::SetRoot(std::unique_ptr<XmlNode> root)
+{
+    m_root = root ? std::move(root) : EmptyTemplate();
+    m_prepared.clear();
+}
+
+static bool isPage(const XmlNode *n)
+{
+    return n->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) == 0;
+}
+
+// Text boxes live on report pages; the data page and the dataset list hold none.
+static XmlNode *findMemo(XmlNode *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    for (XmlNode *c : root->elements())
+        if (isPage(c))
+            if (XmlNode *m = c->findByName(name))
+                if (m->name().compare(QLatin1String("TfrxMemoView"), Qt::CaseInsensitive) == 0 ||
+                    m->name().compare(QLatin1String("TfrxSysMemoView"), Qt::CaseInsensitive) == 0)
+                    return m;
+    return nullptr;
+}
+
+bool TfrxReport::SetText(const QString &memoName, const QString &text)
+{
+    XmlNode *m = findMemo(m_root.get(), memoName);
+    if (!m)
+        return false;
+    // The old spellings give way to the current one, so the new text is the one read.
+    for (const char *old : {"Memo.Text", "Memo.UTF8W", "Memo.UTF8"})
+        m->removeAttr(QLatin1String(old));
+    m->setAttr(QStringLiteral("Text"), text);
+    return true;
+}
+
+QString TfrxReport::Text(const QString &memoName) const
+{
+    XmlNode *m = findMemo(m_root.get(), memoName);
+    return m ? m->attr(QStringLiteral("Text")) : QString();
+}
+
+void TfrxReport::SetDataset(const QString &alias, Dataset *ds, ReportRange range)
+{
+    const QString key = ReportEngine::canonicalAlias(alias);
+    if (!ds) {
+        m_sources.remove(key);
+        m_owned.remove(key);
+        return;
+    }
+    auto src = std::make_shared<DatasetSource>(ds, range);
+    m_owned.insert(key, src);
+    m_sources.insert(key, src.get());
+}
+
+void TfrxReport::SetSource(const QString &alias, ReportSource *source)
+{
+    const QString key = ReportEngine::canonicalAlias(alias);
+    m_owned.remove(key);
+    if (source)
+        m_sources.insert(key, source);
+    else
+        m_sources.remove(key);
+}
+
+ReportSource *TfrxReport::Source(const QString &alias) const
+{
+    return m_sources.value(ReportEngine::canonicalAlias(alias));
+}
+
+void TfrxReport::SetVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
+
+void TfrxReport::PrepareReport()
+{
+    m_prepared.clear();
+    ReportEngine engine(m_root.get());
+    for (auto it = m_sources.constBegin(); it != m_sources.constEnd(); ++it)
+        engine.setSource(it.key(), it.value());
+    for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it)
+        engine.setVariable(it.key(), it.value());
+    m_prepared = engine.prepare();
+}
+
+int TfrxReport::ShowReport(QWidget *parent)
+{
+    PrepareReport();
+    ReportPreview preview(this, parent);
+    return ExecModal(&preview);
+}
+
+bool TfrxReport::ExportPdf(const QString &path, QString *error)
+{
+    PrepareReport();
+    return m_prepared.exportPdf(path, error);
+}
+
+int TfrxReport::DesignReport(QWidget *parent)
+{
+    ReportDesigner designer(this, parent);
+    return ExecModal(&designer);
+}
+
+QStringList TfrxReport::FieldNames(const QString &alias) const
+{
+    ReportSource *s = Source(alias);
+    return s ? s->fieldNames() : QStringList();
+}
+
+QStringList TfrxReport::BoundAliases() const
+{
+    QStringList out;
+    for (const char *a : {"frxDM", "frxDD"})
+        if (Source(QLatin1String(a)))
+            out.append(QLatin1String(a));
+    return out;
+}
+
+QString ReportFilePath(const QString &fileName) { return AppDir() + QStringLiteral("Qr/") + fileName; }
+
+// The shop's particulars, for the titles of receipts ([ShopName], [ShopAddress], [ShopPhone]).
+void TfrxReport::LoadShopInfo()
+{
+    TfrxReport &r = *this;
+    if (!dmData || !dmData->ADOcnn.isOpen())
+        return;
+    try {
+        ResultSet rs = dmData->ADOcnn.select(QStringLiteral("select * from SysInfo"));
+        if (rs.rows.empty())
+            return;
+        auto col = [&](const char *name) -> QString {
+            for (int i = 0; i < rs.fields.size(); ++i)
+                if (rs.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return rs.rows[0].value(i).toString().trimmed();
+            return QString();
+        };
+        r.SetVariable(QStringLiteral("ShopName"), col("F_Code"));
+        r.SetVariable(QStringLiteral("ShopAddress"), col("F_Name"));
+        r.SetVariable(QStringLiteral("ShopPhone"), col("F_Phone"));
+    } catch (const DbError &) {
+        // A shop without its particulars still prints its receipts.
+    }
+}
+
+static void bind(TfrxReport &r, Dataset *master, Dataset *detail, ReportRange masterRange)
+{
+    if (dmData) {
+        dmData->frxDBDataSet1 = master;
+        dmData->frxDBDataset2 = detail;
+    }
+    r.SetDataset(QStringLiteral("frxDM"), master, masterRange);
+    r.SetDataset(QStringLiteral("frxDD"), detail);
+    r.LoadShopInfo();
+}
+
+void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail, const QMap<QString, QString> &texts,
+                     ReportRange masterRange, QWidget *parent)
+{
+    TfrxReport report;
+    report.LoadFromFile(ReportFilePath(fileName));
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        report.SetText(it.key(), it.value());
+    bind(report, master, detail, masterRange);
+    report.ShowReport(parent);
+}
+
+void DesignReportFile(const QString &fileName, Dataset *master, Dataset *detail, ReportRange masterRange,
+                      QWidget *parent)
+{
+    TfrxReport report;
+    report.LoadFromFile(ReportFilePath(fileName));
+    bind(report, master, detail, masterRange);
+    report.DesignReport(parent);
+}

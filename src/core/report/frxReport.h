@@ -1,0 +1,85 @@
+#pragma once
+#include "PreparedReport.h"
+#include "ReportData.h"
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class Dataset;
+class QWidget;
+class XmlNode;
+
+// The report a screen prints: one template at a time, the two bindings "frxDM" and "frxDD",
+// named text boxes filled before printing, prepared pages, preview, exports and designer.
+class TfrxReport : public QObject {
+    Q_OBJECT
+public:
+    explicit TfrxReport(QObject *parent = nullptr);
+    ~TfrxReport() override;
+
+    // Loads a template, replacing what the report held. A missing, unreadable or encrypted
+    // file leaves an empty report and returns false; nothing is shown.
+    bool LoadFromFile(const QString &path);
+    bool SaveToFile(const QString &path, QString *error = nullptr);
+    QString FileName() const { return m_fileName; }
+    void SetFileName(const QString &path) { m_fileName = path; }
+    // An empty report (no pages) as the designer starts it.
+    void Clear();
+    bool IsEmpty() const; // no report page in the template
+
+    // Replaces the whole text of the named text box; false (and nothing written) when the
+    // template has no box of that name.
+    bool SetText(const QString &memoName, const QString &text);
+    QString Text(const QString &memoName) const;
+
+    // Binds a dataset under "frxDM" or "frxDD"; null unbinds.
+    void SetDataset(const QString &alias, Dataset *ds, ReportRange range = ReportRange::AllRows);
+    // Binds any source (not owned).
+    void SetSource(const QString &alias, ReportSource *source);
+    ReportSource *Source(const QString &alias) const;
+    void SetVariable(const QString &name, const QVariant &value);
+    // The shop's particulars from the database as [ShopName], [ShopAddress], [ShopPhone].
+    void LoadShopInfo();
+
+    // Lays the report out afresh; pages of an earlier run are discarded.
+    void PrepareReport();
+    const PreparedReport &Prepared() const { return m_prepared; }
+    int PageCount() const { return m_prepared.pageCount(); }
+
+    // Prepares and shows the preview (modal, through ExecModal).
+    int ShowReport(QWidget *parent = nullptr);
+    // Prepares and writes a PDF.
+    bool ExportPdf(const QString &path, QString *error = nullptr);
+    // Opens the designer (modal, through ExecModal) on this template; it saves to FileName().
+    int DesignReport(QWidget *parent = nullptr);
+
+    XmlNode *Root() const { return m_root.get(); }
+    void SetRoot(std::unique_ptr<XmlNode> root);
+    // Field names of a bound dataset, for the designer's field list.
+    QStringList FieldNames(const QString &alias) const;
+    QStringList BoundAliases() const;
+
+    static std::unique_ptr<XmlNode> EmptyTemplate();
+
+private:
+    std::unique_ptr<XmlNode> m_root;
+    QString m_fileName;
+    QHash<QString, ReportSource *> m_sources;                  // by lower-case alias
+    QHash<QString, std::shared_ptr<ReportSource>> m_owned;     // sources made for datasets
+    QHash<QString, QVariant> m_variables;
+    PreparedReport m_prepared;
+};
+
+// The print and design operations every screen calls: the template AppDir() + "Qr/" + fileName,
+// "frxDM" = master, "frxDD" = detail (either may be null), the named text boxes filled (a box
+// the template lacks is skipped). Receipts pass ReportRange::CurrentRow so only the order under
+// the cursor prints and its detail dataset is read as it stands.
+void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail = nullptr,
+                     const QMap<QString, QString> &texts = {}, ReportRange masterRange = ReportRange::AllRows,
+                     QWidget *parent = nullptr);
+void DesignReportFile(const QString &fileName, Dataset *master, Dataset *detail = nullptr,
+                      ReportRange masterRange = ReportRange::AllRows, QWidget *parent = nullptr);
+// The full path of a template file name.
+QString ReportFilePath(const QString &fileName);
