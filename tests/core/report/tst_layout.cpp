@@ -1,0 +1,278 @@
+// Laying bands out into pages: page bands on every page, pagination, sums, groups, stretching,
+// roll pages, bands repeated by count, child bands, detail bands and page objects.
+#include "PreparedReport.h"
+#include "ReportData.h"
+#include "XmlNode.h"
+#include "frxReport.h"
+#include <QtTest>
+
+namespace {
+
+QString memo(const QString &name, double left, double top, double w, double h, const QString &text,
+             const QString &extra = QString())
+{
+    return QStringLiteral("<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"%3\" Width=\"%4\" Height=\"%5\" %6 Text=\"%7\"/>")
+        .arg(name)
+        .arg(left)
+        .arg(top)
+        .arg(w)
+        .arg(h)
+        .arg(extra, TemplateFile::escape(text));
+}
+
+QString band(const QString &kind, const QString &name, double top, double h, const QString &children,
+             const QString &extra = QString())
+{
+    return QStringLiteral("<%1 Name=\"%2\" Left=\"0\" Top=\"%3\" Width=\"700\" Height=\"%4\" %5>%6</%1>")
+        .arg(kind, name)
+        .arg(top)
+        .arg(h)
+        .arg(extra, children);
+}
+
+QString report(const QString &bands, const QString &pageAttrs = QString())
+{
+    return QStringLiteral("<TfrxReport Version=\"6.9\"><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" "
+                          "PaperHeight=\"297\" LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" "
+                          "BottomMargin=\"10\" %1>%2</TfrxReportPage></TfrxReport>")
+        .arg(pageAttrs, bands);
+}
+
+struct Run {
+    TfrxReport report;
+    explicit Run(const QString &xml, ReportSource *dm = nullptr, ReportSource *dd = nullptr)
+    {
+        report.SetRoot(TemplateFile::parse(xml));
+        report.SetSource(QStringLiteral("frxDM"), dm);
+        report.SetSource(QStringLiteral("frxDD"), dd);
+        report.PrepareReport();
+    }
+    const PreparedReport &r() const { return report.Prepared(); }
+    QVector<const PreparedItem *> named(int page, const QString &name) const
+    {
+        QVector<const PreparedItem *> out;
+        for (const PreparedItem &it : r().pages[page].items)
+            if (it.name == name)
+                out.append(&it);
+        return out;
+    }
+    QStringList textsNamed(const QString &name) const
+    {
+        QStringList out;
+        for (int p = 0; p < r().pageCount(); ++p)
+            for (const PreparedItem *it : named(p, name))
+                out.append(it->text);
+        return out;
+    }
+};
+
+TableSource numbers(int n)
+{
+    QVector<QVector<QVariant>> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.append({QStringLiteral("R%1").arg(i), double(i)});
+    return TableSource({QStringLiteral("F_name"), QStringLiteral("F_value")}, rows,
+                       {int(FieldType::String), int(FieldType::Float)});
+}
+
+} // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pagesRepeatTheirBandsAndSumsAddUp()
+    {
+        TableSource src = numbers(100);
+        const QString xml = report(
+            band(QStringLiteral("TfrxReportTitle"), QStringLiteral("Title"), 0, 40,
+                 memo(QStringLiteral("T"), 0, 0, 700, 40, QStringLiteral("标题"))) +
+            band(QStringLiteral("TfrxPageHeader"), QStringLiteral("PH"), 60, 20,
+                 memo(QStringLiteral("PHm"), 0, 0, 700, 20, QStringLiteral("页眉"))) +
+            band(QStringLiteral("TfrxHeader"), QStringLiteral("H"), 100, 20,
+                 memo(QStringLiteral("Hm"), 0, 0, 700, 20, QStringLiteral("列头")), QStringLiteral("ReprintOnNewPage=\"True\"")) +
+            band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 140, 18.9,
+                 memo(QStringLiteral("Row"), 0, 0, 700, 18.9, QStringLiteral("[Line#]:[frxDM.\"F_name\"]")),
+                 QStringLiteral("DataSetName=\"frxDM\"")) +
+            band(QStringLiteral("TfrxFooter"), QStringLiteral("F"), 180, 20,
+                 memo(QStringLiteral("Fm"), 0, 0, 700, 20,
+                      QStringLiteral("合计：[SUM(<frxDM.\"F_value\">,MasterData1)] 共 [COUNT(MasterData1)] 行 "
+                                     "最大 [MAX(<frxDM.\"F_value\">,MasterData1)] 平均 [AVG(<frxDM.\"F_value\">,MasterData1)]"))) +
+            band(QStringLiteral("TfrxReportSummary"), QStringLiteral("S"), 220, 20,
+                 memo(QStringLiteral("Sm"), 0, 0, 700, 20, QStringLiteral("完"))) +
+            band(QStringLiteral("TfrxPageFooter"), QStringLiteral("PF"), 260, 40,
+                 memo(QStringLiteral("PFm"), 0, 0, 700, 20, QStringLiteral("第 [Page#] 页 共 [TotalPages#] 页")) +
+                     memo(QStringLiteral("PFsum"), 0, 20, 700, 20,
+                          QStringLiteral("[SUM(<frxDM.\"F_value\">,MasterData1)]"))));
+        Run run(xml, &src);
+        const int n = run.r().pageCount();
+        QVERIFY(n >= 3);
+        const double pageBottom = 297 * ReportProps::PxPerMm - 10 * ReportProps::PxPerMm;
+        int rows = 0;
+        double perPageTotal = 0;
+        for (int p = 0; p < n; ++p) {
+            QCOMPARE(run.named(p, QStringLiteral("PHm")).size(), 1);
+            QCOMPARE(run.named(p, QStringLiteral("Hm")).size(), 1);
+            QCOMPARE(run.named(p, QStringLiteral("T")).size(), p == 0 ? 1 : 0);
+            QCOMPARE(run.named(p, QStringLiteral("Sm")).size(), p == n - 1 ? 1 : 0);
+            const auto footer = run.named(p, QStringLiteral("PFm"));
+            QCOMPARE(footer.size(), 1);
+            QCOMPARE(footer[0]->text, QStringLiteral("第 %1 页 共 %2 页").arg(p + 1).arg(n));
+            // The page footer sits on the bottom margin; rows stay above it.
+            QCOMPARE(qRound(run.named(p, QStringLiteral("PFsum"))[0]->rect.bottom()), qRound(pageBottom));
+            double pageSum = 0;
+            for (const PreparedItem *it : run.named(p, QStringLiteral("Row"))) {
+                ++rows;
+                QCOMPARE(it->text, QStringLiteral("%1:R%1").arg(rows));
+                QVERIFY(it->rect.bottom() <= pageBottom - 40 + 0.01);
+                pageSum += rows;
+            }
+            // Page footer sums cover the rows of their own page.
+            QCOMPARE(run.named(p, QStringLiteral("PFsum"))[0]->text.toDouble(), pageSum);
+            perPageTotal += pageSum;
+        }
+        QCOMPARE(rows, 100);
+        QCOMPARE(perPageTotal, 5050.0);
+        QCOMPARE(run.textsNamed(QStringLiteral("Fm")), QStringList{QStringLiteral("合计：5050 共 100 行 最大 100 平均 50.5")});
+    }
+
+    void groupsPrintHeadersFootersAndTheirOwnSums()
+    {
+        TableSource src({QStringLiteral("F_type"), QStringLiteral("F_value")},
+                        {{QStringLiteral("干洗"), 1.0}, {QStringLiteral("干洗"), 2.0}, {QStringLiteral("水洗"), 10.0},
+                         {QStringLiteral("水洗"), 20.0}, {QStringLiteral("水洗"), 30.0}, {QStringLiteral("熨烫"), 100.0}});
+        const QString xml = report(
+            band(QStringLiteral("TfrxGroupHeader"), QStringLiteral("GH"), 40, 20,
+                 memo(QStringLiteral("G"), 0, 0, 300, 20, QStringLiteral("组：[frxDM.\"F_type\"]")),
+                 QStringLiteral("Condition=\"frxDM.&#34;F_type&#34;\"")) +
+            band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 80, 20,
+                 memo(QStringLiteral("R"), 0, 0, 300, 20, QStringLiteral("[frxDM.\"F_value\"]")),
+                 QStringLiteral("DataSetName=\"frxDM\"")) +
+            band(QStringLiteral("TfrxGroupFooter"), QStringLiteral("GF"), 120, 20,
+                 memo(QStringLiteral("S"), 0, 0, 300, 20,
+                      QStringLiteral("[frxDM.\"F_type\"]小计：[SUM(<frxDM.\"F_value\">,MasterData1)] "
+                                     "累计：[SUM(<frxDM.\"F_value\">,MasterData1,2)]"))));
+        Run run(xml, &src);
+        QStringList all;
+        for (const PreparedItem &it : run.r().pages[0].items)
+            all.append(it.text);
+        QCOMPARE(all, QStringList({"组：干洗", "1", "2", "干洗小计：3 累计：3", "组：水洗", "10", "20", "30",
+                                   "水洗小计：60 累计：63", "组：熨烫", "100", "熨烫小计：100 累计：163"}));
+    }
+
+    void stretchingTextGrowsItsBandAndMovesWhatIsBelow()
+    {
+        const QString longText = QStringLiteral("这是一段很长的备注文字，需要在窄的文本框里换成好几行才能放得下。");
+        TableSource src({QStringLiteral("F_memo")}, {{longText}, {QStringLiteral("短")}});
+        const QString xml = report(band(
+            QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 40,
+            memo(QStringLiteral("A"), 0, 0, 80, 20, QStringLiteral("[frxDM.\"F_memo\"]"),
+                 QStringLiteral("StretchMode=\"smActualHeight\"")) +
+                memo(QStringLiteral("Below"), 0, 20, 80, 20, QStringLiteral("下")) +
+                memo(QStringLiteral("Side"), 100, 20, 80, 20, QStringLiteral("旁")) +
+                memo(QStringLiteral("Full"), 200, 0, 80, 20, QStringLiteral("满"), QStringLiteral("StretchMode=\"smMaxHeight\"")) +
+                memo(QStringLiteral("NoWrap"), 300, 0, 80, 20, longText, QStringLiteral("WordWrap=\"False\"")),
+            QStringLiteral("DataSetName=\"frxDM\"")));
+        Run run(xml, &src);
+        const auto a = run.named(0, QStringLiteral("A"));
+        const auto below = run.named(0, QStringLiteral("Below"));
+        const auto side = run.named(0, QStringLiteral("Side"));
+        const auto full = run.named(0, QStringLiteral("Full"));
+        QCOMPARE(a.size(), 2);
+        const double grow = a[0]->rect.height() - 20;
+        QVERIFY(grow > 30);
+        QVERIFY(ReportPaint::wrapLines(longText, a[0]->font, 80 - 4, true).size() >= 3);
+        QCOMPARE(ReportPaint::wrapLines(longText, a[0]->font, 80 - 4, false).size(), 1);
+        QCOMPARE(below[0]->rect.top() - a[0]->rect.top(), 20 + grow);
+        QCOMPARE(side[0]->rect.top() - a[0]->rect.top(), 20.0);
+        // The box that fills the band reaches its new bottom; the next row starts below it.
+        QCOMPARE(full[0]->rect.bottom(), below[0]->rect.bottom());
+        QCOMPARE(a[1]->rect.top(), below[0]->rect.bottom());
+        // The short second row is one line high: what is below moves only by what that line needs.
+        QVERIFY(a[1]->rect.height() < 25);
+        QCOMPARE(below[1]->rect.top() - a[1]->rect.top(), std::max(20.0, a[1]->rect.height()));
+    }
+
+    void rollPagesGrowWithTheirContent()
+    {
+        const QString page = QStringLiteral("PaperWidth=\"80\" PaperHeight=\"200\" EndlessHeight=\"True\" LeftMargin=\"3\" "
+                                            "RightMargin=\"3\" TopMargin=\"2\" BottomMargin=\"2\"");
+        auto xmlFor = [&] {
+            return QStringLiteral("<TfrxReport><TfrxReportPage Name=\"P\" %1>%2%3</TfrxReportPage></TfrxReport>")
+                .arg(page,
+                     band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 20,
+                          memo(QStringLiteral("R"), 0, 0, 270, 20, QStringLiteral("[frxDM.\"F_name\"]")),
+                          QStringLiteral("DataSetName=\"frxDM\"")),
+                     band(QStringLiteral("TfrxPageFooter"), QStringLiteral("PF"), 40, 20,
+                          memo(QStringLiteral("F"), 0, 0, 270, 20, QStringLiteral("谢谢"))));
+        };
+        TableSource few = numbers(3), many = numbers(60);
+        Run a(xmlFor(), &few), b(xmlFor(), &many);
+        QCOMPARE(a.r().pageCount(), 1);
+        QCOMPARE(b.r().pageCount(), 1);
+        const double margins = 4 * ReportProps::PxPerMm;
+        QCOMPARE(qRound(a.r().pages[0].sizePx.height()), qRound(3 * 20 + 20 + margins));
+        QCOMPARE(qRound(b.r().pages[0].sizePx.height()), qRound(60 * 20 + 20 + margins));
+        QCOMPARE(qRound(b.r().pages[0].sizeMm.width()), 80);
+        // The footer follows the content on a roll.
+        QCOMPARE(qRound(b.named(0, QStringLiteral("F"))[0]->rect.top()), qRound(60 * 20 + 2 * ReportProps::PxPerMm));
+    }
+
+    void countedBandsChildrenPageObjectsAndNewPages()
+    {
+        const QString xml = report(
+            QStringLiteral("<TfrxMemoView Name=\"Stamp\" Left=\"500\" Top=\"0\" Width=\"100\" Height=\"20\" Text=\"副本\"/>") +
+            band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 20,
+                 memo(QStringLiteral("N"), 0, 0, 300, 20, QStringLiteral("第[Line#]行")),
+                 QStringLiteral("RowCount=\"3\" Child=\"Child1\"")) +
+            band(QStringLiteral("TfrxChild"), QStringLiteral("Child1"), 300, 10,
+                 memo(QStringLiteral("C"), 0, 0, 300, 10, QStringLiteral("子"))) +
+            band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData2"), 80, 20,
+                 memo(QStringLiteral("Hidden"), 0, 0, 300, 20, QStringLiteral("不见")),
+                 QStringLiteral("RowCount=\"2\" Visible=\"False\"")) +
+            band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData3"), 120, 20,
+                 memo(QStringLiteral("New"), 0, 0, 300, 20, QStringLiteral("新页")),
+                 QStringLiteral("RowCount=\"1\" StartNewPage=\"True\"")));
+        Run run(xml);
+        QCOMPARE(run.r().pageCount(), 2);
+        QCOMPARE(run.textsNamed(QStringLiteral("N")), QStringList({"第1行", "第2行", "第3行"}));
+        QCOMPARE(run.textsNamed(QStringLiteral("C")).size(), 3);
+        QCOMPARE(run.textsNamed(QStringLiteral("Hidden")).size(), 0);
+        QCOMPARE(run.named(1, QStringLiteral("New")).size(), 1);
+        // A child follows its band directly.
+        QCOMPARE(run.named(0, QStringLiteral("C"))[0]->rect.top(), run.named(0, QStringLiteral("N"))[0]->rect.bottom());
+        // Objects outside the bands are on every page at their place.
+        for (int p = 0; p < 2; ++p) {
+            const auto stamp = run.named(p, QStringLiteral("Stamp"));
+            QCOMPARE(stamp.size(), 1);
+            QCOMPARE(stamp[0]->rect.topLeft(), QPointF(500 + 10 * ReportProps::PxPerMm, 10 * ReportProps::PxPerMm));
+        }
+    }
+
+    void masterRowsWithoutDetailRowsAreLeftOutUnlessAsked()
+    {
+        TableSource master = numbers(2);
+        TableSource emptyDetail({QStringLiteral("F_x")}, {});
+        TableSource detail({QStringLiteral("F_x")}, {{QStringLiteral("d1")}, {QStringLiteral("d2")}});
+        auto xml = [](bool printIfEmpty) {
+            return report(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 20,
+                               memo(QStringLiteral("M"), 0, 0, 300, 20, QStringLiteral("[frxDM.\"F_name\"]")),
+                               QStringLiteral("DataSetName=\"frxDM\" PrintIfDetailEmpty=\"%1\"")
+                                   .arg(printIfEmpty ? "True" : "False")) +
+                          band(QStringLiteral("TfrxDetailData"), QStringLiteral("DetailData1"), 80, 20,
+                               memo(QStringLiteral("D"), 20, 0, 300, 20, QStringLiteral("[frxDD.\"F_x\"]")),
+                               QStringLiteral("DataSetName=\"frxDD\"")) +
+                          band(QStringLiteral("TfrxFooter"), QStringLiteral("F"), 120, 20,
+                               memo(QStringLiteral("Fd"), 20, 0, 300, 20, QStringLiteral("[COUNT(DetailData1)]"))));
+        };
+        QCOMPARE(Run(xml(false), &master, &emptyDetail).textsNamed(QStringLiteral("M")).size(), 0);
+        QCOMPARE(Run(xml(true), &master, &emptyDetail).textsNamed(QStringLiteral("M")).size(), 2);
+        // A detail not linked to its master prints whole under each master row; its footer
+        // counts the rows under that master row only.
+        Run linked(xml(false), &master, &detail);
+        QCOMPARE(linked.textsNamed(QStringLiteral("D")), QStringList({"d1", "d2", "d1", "d2"}));
+        QCOMPARE(linked.textsNamed(QStringLiteral("Fd")), QStringList({"2", "2"}));
+    }
+};
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"
