@@ -130,9 +130,10 @@ protected:
                                                        b->attr(QStringLiteral("Name")));
             if (b->has(QStringLiteral("DataSetName")))
                 text += QStringLiteral(" (%1)").arg(b->attr(QStringLiteral("DataSetName")));
+            // Captions sit in the gap above their band, clear of its objects.
             p.setFont(caption);
             p.setPen(QColor(120, 130, 170));
-            p.drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom, text);
+            p.drawText(QRectF(r.left() + 2, r.top() - 13, r.width() - 2, 13), Qt::AlignLeft | Qt::AlignBottom, text);
             for (const XmlNode *o : b->elements())
                 if (isObject(o))
                     paintObject(p, o);
@@ -768,8 +769,7 @@ XmlNode *ReportDesigner::addObject(const QString &element, XmlNode *band, QPoint
 {
     if (!ReportEngine::isObjectElement(element))
         return nullptr;
-    if (!band)
-        band = bandOf(m_sel);
+    band = band ? bandOf(band) : bandOf(m_sel);
     if (!band) {
         const QVector<XmlNode *> bs = bands();
         if (!bs.isEmpty())

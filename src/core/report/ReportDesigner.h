@@ -63,8 +63,10 @@ public:
     QRectF canvasRect(const XmlNode *n) const;
     QWidget *canvas() const;
 
-protected:
+    // Closing with unsaved changes asks whether to save them first.
     void reject() override;
+
+protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "XmlNode.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -310,6 +312,7 @@ QString serialize(const XmlNode &root)
 
 bool save(const XmlNode &root, const QString &path, QString *error)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath()); // a fresh install may not have its Qr folder yet
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
