@@ -1,0 +1,190 @@
+#include "BoardStore.h"
+#include "Clock.h"
+#include "DataDm.h"
+#include "Dataset.h"
+#include "FormatFloat.h"
+#include "SqlQuote.h"
+
+namespace {
+const QString MoneyPattern = QStringLiteral("￥,0.00;-￥,0.00");
+const QString LinesOfOrder = QStringLiteral("select * from XYbillD where F_code = :F_code order by F_ID");
+} // namespace
+
+BoardStore::BoardStore(Connection *connection, QObject *parent) : QObject(parent), m_conn(connection)
+{
+    setObjectName(QStringLiteral("BoardStore"));
+    QryMain1 = new Dataset(connection, QStringLiteral("QryMain1"), this);
+    QryDetail1 = new Dataset(connection, QStringLiteral("QryDetail1"), this);
+    QryMain2 = new Dataset(connection, QStringLiteral("QryMain2"), this);
+    QryDetail2 = new Dataset(connection, QStringLiteral("QryDetail2"), this);
+    QryTemp = new Dataset(connection, QStringLiteral("QryTemp"), this);
+    QryDetail1->setMaster(QryMain1);
+    QryDetail2->setMaster(QryMain2);
+    QryDetail1->setSql(QStringLiteral("select * from XYbillD where F_code = :F_code order by F_code"));
+    QryDetail2->setSql(LinesOfOrder);
+}
+
+MemberPanel BoardStore::ShowMember(const QString &code)
+{
+    dmData->OpenQuery(QStringLiteral("select * from t_Client where F_code = '") + QuoteSql(code) + QStringLiteral("'"),
+                      QryTemp);
+    const Dataset *q = QryTemp;
+    auto text = [q](const char *field) { return q->active() ? q->asString(QString::fromLatin1(field)) : QString(); };
+    auto number = [q](const char *field) { return q->active() ? q->asFloat(QString::fromLatin1(field)) : 0.0; };
+
+    MemberPanel p;
+    m_memberCode = code;
+    p.code = code;
+    p.name = text("F_name");
+    p.type = text("F_type");
+    p.level = text("F_HYjibie");
+    p.consumption = FormatFloat(MoneyPattern, number("F_XFprice"));
+    p.count = text("F_XFnum");
+    p.phone = text("F_phone");
+    if (code.trimmed() != WalkInCode()) {
+        p.points = text("F_HYjifen");
+        p.balance = FormatFloat(MoneyPattern, number("F_YEprice"));
+        p.discount = FormatFloat(QStringLiteral(",0.##;-,0.##"), number("F_HYzhekou"));
+        p.beginDate = q->active() && !q->isEmpty() ? q->asDate(QStringLiteral("F_beginDate")).toString(QStringLiteral("yyyy-MM-dd"))
+                                                   : QString();
+    } else {
+        p.points = QStringLiteral("0");
+        p.balance = FormatFloat(MoneyPattern, 0);
+        p.discount = FormatFloat(QStringLiteral(",0.##;-,0.##"), 0);
+        p.beginDate = QStringLiteral("初始日期");
+    }
+    p.status = q->active() && q->asBoolean(QStringLiteral("F_flag")) ? QStringLiteral("停用") : QStringLiteral("可用");
+    p.memo = text("F_memo1");
+    // The newest order gives the last consumption date.
+    p.lastDate = dmData
+                     ->QueryString(QStringLiteral("select max(F_beginDate) from XYbillM where F_KHcode = '") +
+                                   QuoteSql(code) + QStringLiteral("' "))
+                     .left(10);
+    OpenMemberOrders();
+    return p;
+}
+
+void BoardStore::OpenMemberOrders()
+{
+    dmData->OpenQuery(QStringLiteral("select * from XYbillM where (F_KHcode = '") + QuoteSql(m_memberCode) +
+                          QStringLiteral("') order by F_code"),
+                      QryMain1);
+    if (!QryDetail1->master())
+        RelinkOrderLines();
+    else
+        dmData->OpenQuery(QryDetail1->sql(), QryDetail1);
+}
+
+void BoardStore::OpenNewOrderLines(const QString &orderNo)
+{
+    QryDetail1->setMaster(nullptr);
+    QryDetail1->clearParams();
+    dmData->OpenQuery(QStringLiteral("select * from XYbillD where F_code = '") + QuoteSql(orderNo) +
+                          QStringLiteral("' order by F_ID"),
+                      QryDetail1);
+}
+
+void BoardStore::RelinkOrderLines()
+{
+    QryDetail1->setMaster(QryMain1);
+    dmData->OpenQuery(LinesOfOrder, QryDetail1);
+}
+
+bool BoardStore::OrderLinesLinked() const { return QryDetail1->master() == QryMain1; }
+
+void BoardStore::OpenOpenOrders(const QString &searchText)
+{
+    QString sql = QStringLiteral("select * from XYbillM where (F_IFqz = false) ");
+    const QString t = QuoteSql(searchText.trimmed());
+    if (!t.isEmpty())
+        sql += QStringLiteral("and (F_KHcode Like '%") + t + QStringLiteral("%' or F_KHname Like '%") + t +
+               QStringLiteral("%' or F_KHphone LIke '%") + t + QStringLiteral("%') ");
+    sql += QStringLiteral("order by F_code");
+    dmData->OpenQuery(sql, QryMain2);
+    dmData->OpenQuery(QryDetail2->sql(), QryDetail2);
+}
+
+void BoardStore::OpenLinesInShop()
+{
+    dmData->OpenQuery(QStringLiteral("select * from XYbillD where (F_IFqz = false and F_code = :F_code) order by F_ID"),
+                      QryDetail2);
+}
+
+void BoardStore::OpenAllLines() { dmData->OpenQuery(LinesOfOrder, QryDetail2); }
+
+int BoardStore::SearchMembers(const QString &text)
+{
+    QString sql = QStringLiteral("select * from t_client where (1=1) ");
+    const QString t = QuoteSql(text.trimmed());
+    if (!t.isEmpty())
+        sql += QStringLiteral("and (F_code Like '%") + t + QStringLiteral("%' Or F_name Like '%") + t +
+               QStringLiteral("%') ");
+    sql += QStringLiteral(" order by F_code");
+    dmData->OpenQuery(sql, QryTemp);
+    return QryTemp->active() ? QryTemp->recordCount() : 0;
+}
+
+void BoardStore::FilterMemberList(const QString &codeText, bool panelVisible)
+{
+    QString sql = QStringLiteral("select * from t_client where (1=1) ");
+    if (panelVisible)
+        sql += QStringLiteral("and F_code Like '%") + QuoteSql(codeText.trimmed()) + QStringLiteral("%' ");
+    sql += QStringLiteral(" order by F_code");
+    dmData->OpenQuery(sql, QryTemp);
+}
+
+QString BoardStore::NextOrderNumber()
+{
+    return dmData->NextDatedCode(QStringLiteral("select max(F_code) from XYbillM where F_code Like 'XY") +
+                                     Clock::today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%' "),
+                                 QStringLiteral("XY"), 3);
+}
+
+bool BoardStore::AnyLineInShop() const
+{
+    const int c = QryDetail2->fieldIndex(QStringLiteral("F_IFqz"));
+    if (!QryDetail2->active() || c < 0)
+        return false;
+    for (int r = 0; r < QryDetail2->recordCount(); ++r) {
+        const QVariant v = QryDetail2->valueAt(r, c);
+        if (v.isNull() || v.toDouble() == 0)
+            return true;
+    }
+    return false;
+}
+
+BoardStore::OrderCheck BoardStore::CheckOrderAction(int code) const
+{
+    const bool hasOrder = QryMain2->active() && !QryMain2->isEmpty();
+    if (hasOrder && QryMain2->asBoolean(QStringLiteral("F_IFqz")))
+        return {false, code == 309 ? QStringLiteral("此订单已经取走，不能撤消！") : QStringLiteral("此订单已经取走！")};
+    // A cancelled order stays listed, but nothing more may happen to it.
+    if (hasOrder && QryMain2->asBoolean(QStringLiteral("F_useFlag")))
+        return {false, QStringLiteral("此订单已经撤消！")};
+    const bool hasLines = QryDetail2->active() && !QryDetail2->isEmpty();
+    switch (code) {
+    case 302:
+        return {AnyLineInShop(), QString()};
+    case 307:
+        return {hasLines && AnyLineInShop(), QString()};
+    default:
+        return {hasLines, QString()};
+    }
+}
+
+QString BoardStore::TotalCodeText(const Dataset *q)
+{
+    return QStringLiteral("交易单号：") + (q->active() ? q->asString(QStringLiteral("F_code")) : QString());
+}
+
+QString BoardStore::TotalDueText(const Dataset *q)
+{
+    return QStringLiteral("应收金额：") +
+           FormatFloat(MoneyPattern, q->active() ? q->asFloat(QStringLiteral("F_YSprice")) : 0.0) + QStringLiteral("元");
+}
+
+QString BoardStore::TotalPaidText(const Dataset *q)
+{
+    return QStringLiteral("实收金额：") +
+           FormatFloat(MoneyPattern, q->active() ? q->asFloat(QStringLiteral("F_SSprice")) : 0.0) + QStringLiteral("元");
+}

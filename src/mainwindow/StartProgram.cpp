@@ -1,0 +1,30 @@
+#include "StartProgram.h"
+#include "DataDm.h"
+#include "DispFormPos.h"
+#include "PubUnit.h"
+#include "StartUp.h"
+#include "uFrmOperLogin.h"
+#include "ufrmMain.h"
+#include "ufrmSplash.h"
+#include <QApplication>
+
+std::unique_ptr<TfrmMain> StartProgram(TdmData &dm)
+{
+    ShowSplash();
+    QApplication::setApplicationDisplayName(AppTitle);
+    if (!DataModuleCreate(&dm) || !dm.IsConnected)
+        return nullptr;
+    SplashStatus(QStringLiteral("连接成功，正在登录 ....."));
+
+    auto frmMain = std::make_unique<TfrmMain>();
+    DispFormPos(frmMain.get(), 0);
+    SetMainWindowForPlacement(frmMain.get());
+    SplashStatus(QStringLiteral("连接成功，正在登录 ..."));
+    SplashStatus(QStringLiteral("连接成功，正在登录 ....."));
+    DestroySplash();
+
+    if (!TfrmOperLogin::LoginAtStartUp(frmMain.get()))
+        return nullptr;
+    frmMain->show();
+    return frmMain;
+}

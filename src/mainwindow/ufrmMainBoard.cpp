@@ -1,0 +1,445 @@
+// The counter board on the first two tabs of the main window.
+#include "BoardStore.h"
+#include "DBGridEh.h"
+#include "DataDm.h"
+#include "Dataset.h"
+#include "EventGuard.h"
+#include "Screens.h"
+#include "SupportLib.h"
+#include "ufrmMain.h"
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using Columns = QList<QPair<QString, QString>>;
+
+const Columns OrderColumns1 = {
+    {"F_code", "交易单号"},   {"F_beginDate", "登记日期"}, {"F_endDate", "取衣日期"},  {"F_KHcode", "会员编号"},
+    {"F_KHname", "会员名称"}, {"F_KHphone", "联系电话"},   {"F_YSprice", "应收金额"},  {"F_YWnum", "衣物件数"},
+    {"F_SSprice", "实收金额"}, {"F_YHprice", "优惠金额"},  {"F_IFzf", "收费否"},       {"F_empName", "经手人"},
+    {"F_memo1", "备注"}};
+const Columns LineColumns1 = {
+    {"F_YWcode", "编号"}, {"F_YWname", "名称"}, {"F_YWguahao", "洗衣挂号"}, {"F_FWtype", "类型"},
+    {"F_pinPai", "品牌"}, {"F_fujian", "附件"}, {"F_xiaci", "瑕疵"},        {"F_yanse", "颜色"},
+    {"F_price", "单价"},  {"F_rate", "折扣"},   {"F_amount", "数量"},       {"F_totalprice", "金额"},
+    {"F_memo1", "备注"},  {"F_IFqz", "取走否"}};
+const Columns OrderColumns2 = {
+    {"F_code", "交易单号"},   {"F_beginDate", "登记日期"}, {"F_endDate", "取衣日期"}, {"F_KHcode", "会员编号"},
+    {"F_KHname", "会员名称"}, {"F_KHphone", "联系电话"},   {"F_YSprice", "应收金额"}, {"F_YWnum", "衣物件数"},
+    {"F_Jifen", "积分"},      {"F_SSprice", "实收金额"},   {"F_YHprice", "优惠金额"}, {"F_IFzf", "收费否"},
+    {"F_memo1", "备注"},      {"F_empName", "经手人"}};
+const Columns LineColumns2 = {
+    {"F_YWcode", "编号"}, {"F_YWname", "名称"},   {"F_YWguahao", "洗衣挂号"}, {"F_IFqz", "取走否"},
+    {"F_FWtype", "类型"}, {"F_pinPai", "品牌"},   {"F_fujian", "附件"},       {"F_xiaci", "瑕疵"},
+    {"F_yanse", "颜色"},  {"F_price", "单价"},    {"F_rate", "折扣"},         {"F_amount", "数量"},
+    {"F_totalprice", "金额"}, {"F_IFpf", "赔付否"}, {"F_IFcx", "重洗否"},     {"F_memo1", "备注"}};
+const Columns MemberColumns = {{"F_code", "会员卡号"}, {"F_name", "会员姓名"}, {"F_type", "类型"}, {"F_phone", "联系电话"}};
+
+QLabel *valueLabel(QWidget *parent, const char *name, const QString &text = QString())
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setStyleSheet(QStringLiteral("color: blue;"));
+    l->setMinimumWidth(90);
+    return l;
+}
+
+QToolButton *plainButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return b;
+}
+
+bool isTrue(const QVariant &v) { return !v.isNull() && v.toDouble() != 0; }
+
+} // namespace
+
+void TfrmMain::setupBoardGrid(DBGridEh *grid, Dataset *ds, const QList<QPair<QString, QString>> &columns)
+{
+    grid->setDataset(ds);
+    for (const auto &c : columns)
+        grid->addColumn(c.first, c.second);
+    grid->setReadOnly(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setFooterRowCount(1);
+}
+
+void TfrmMain::createBoard()
+{
+    ti301 = createReceivingTab();
+    ti302 = createPickUpTab();
+
+    // Unpaid orders in red on the button face, in both order grids.
+    for (DBGridEh *g : {DBGridEh1, DBGridEh3}) {
+        g->setRowColorHook([g](int row, GridCellColors &c) {
+            if (g->fieldValue(row, QStringLiteral("F_IFzf")).toString() == QStringLiteral("未付款")) {
+                c.text = Qt::red;
+                c.background = QApplication::palette().color(QPalette::Button);
+            }
+        });
+    }
+    for (DBGridEh *g : {DBGridEh2, DBGridEh4}) {
+        const bool pickUp = g == DBGridEh4;
+        g->setBoolTexts(QStringLiteral("F_IFqz"), QStringLiteral("已取走"), QStringLiteral("未取走"));
+        g->setCellColorHook([g, pickUp](int row, const DBGridColumn &col, GridCellColors &c) {
+            const QString f = col.fieldName().toLower();
+            const QVariant v = g->fieldValue(row, col.fieldName());
+            if ((f == QLatin1String("f_ifqz") && isTrue(v)) ||
+                (pickUp && f == QLatin1String("f_ifpf") && v.toString() == QStringLiteral("有赔付")) ||
+                (pickUp && f == QLatin1String("f_ifcx") && v.toString() == QStringLiteral("有重洗")))
+                c.text = Qt::red;
+        });
+    }
+}
+
+QWidget *TfrmMain::createReceivingTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("ti301"));
+    BoardStore *b = m_board;
+
+    // Search row.
+    Edit1 = new QLineEdit(page);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    sbFind = plainButton(page, "sbFind", QStringLiteral("查找"));
+    sbFind->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    sbBtn1 = plainButton(page, "sbBtn1", QStringLiteral("浏览会员(F2)"));
+    sbBtn2 = boundButton(page, QStringLiteral("sbBtn2"), QStringLiteral("添加会员(F3)"), Action305);
+    sbBtn3 = boundButton(page, QStringLiteral("sbBtn3"), QStringLiteral("会员管理(F4)"), Action203);
+    auto *search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("请输入会员的编号或姓名："), page));
+    search->addWidget(Edit1);
+    search->addWidget(sbFind);
+    search->addSpacing(12);
+    search->addWidget(sbBtn1);
+    search->addWidget(sbBtn2);
+    search->addWidget(sbBtn3);
+    search->addStretch();
+
+    // Member panel.
+    pMember = new QFrame(page);
+    pMember->setObjectName(QStringLiteral("pMember"));
+    pMember->setFrameShape(QFrame::StyledPanel);
+    lblHYcode = valueLabel(pMember, "lblHYcode", BoardStore::WalkInCode());
+    lblHYname = valueLabel(pMember, "lblHYname");
+    lblHYtype = valueLabel(pMember, "lblHYtype");
+    lblHYjibie = valueLabel(pMember, "lblHYjibie");
+    lblXFprice = valueLabel(pMember, "lblXFprice");
+    lblHYjifen = valueLabel(pMember, "lblHYjifen");
+    lblXFnum = valueLabel(pMember, "lblXFnum");
+    lblYEprice = valueLabel(pMember, "lblYEprice");
+    lblPhone = valueLabel(pMember, "lblPhone");
+    lblHYzhekou = valueLabel(pMember, "lblHYzhekou");
+    lblBeginDate = valueLabel(pMember, "lblBeginDate");
+    lblHYstatus = valueLabel(pMember, "lblHYstatus");
+    lblMemo1 = valueLabel(pMember, "lblMemo1");
+    lblEndDate = valueLabel(pMember, "lblEndDate");
+    const QList<QPair<QString, QLabel *>> fields = {
+        {QStringLiteral("会员卡号："), lblHYcode},   {QStringLiteral("会员名称："), lblHYname},
+        {QStringLiteral("会员类型："), lblHYtype},   {QStringLiteral("会员级别："), lblHYjibie},
+        {QStringLiteral("消费金额："), lblXFprice},  {QStringLiteral("会员积分："), lblHYjifen},
+        {QStringLiteral("消费次数："), lblXFnum},    {QStringLiteral("卡上余额："), lblYEprice},
+        {QStringLiteral("联系电话："), lblPhone},    {QStringLiteral("会员折扣："), lblHYzhekou},
+        {QStringLiteral("注册日期："), lblBeginDate}, {QStringLiteral("会员状态："), lblHYstatus},
+        {QStringLiteral("其他信息："), lblMemo1},    {QStringLiteral("最后消费日期："), lblEndDate}};
+    auto *mg = new QGridLayout(pMember);
+    for (int i = 0; i < fields.size(); ++i) {
+        const int row = i / 4, col = (i % 4) * 2;
+        mg->addWidget(new QLabel(fields[i].first, pMember), row, col, Qt::AlignRight);
+        mg->addWidget(fields[i].second, row, col + 1);
+    }
+
+    // Member search panel, laid over the member panel while in use.
+    pCLT = new QFrame(page);
+    pCLT->setObjectName(QStringLiteral("pCLT"));
+    pCLT->setFrameShape(QFrame::StyledPanel);
+    pCLT->setAutoFillBackground(true);
+    DBGridEh5 = new DBGridEh(pCLT);
+    DBGridEh5->setObjectName(QStringLiteral("DBGridEh5"));
+    setupBoardGrid(DBGridEh5, b->QryTemp, MemberColumns);
+    edtHYcode = new QLineEdit(pCLT);
+    edtHYcode->setObjectName(QStringLiteral("edtHYcode"));
+    btnOK = new QPushButton(QStringLiteral("确定"), pCLT);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("取消"), pCLT);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("卡号查询"), pCLT));
+    side->addWidget(edtHYcode);
+    side->addWidget(btnOK);
+    side->addWidget(btnCancel);
+    side->addStretch();
+    auto *cl = new QHBoxLayout(pCLT);
+    cl->setContentsMargins(2, 2, 2, 2);
+    cl->addWidget(DBGridEh5, 1);
+    cl->addLayout(side);
+    pCLT->hide();
+
+    auto *memberArea = new QGridLayout;
+    memberArea->addWidget(pMember, 0, 0);
+    memberArea->addWidget(pCLT, 0, 0);
+
+    sbBtn4 = boundButton(page, QStringLiteral("sbBtn4"), QStringLiteral("收取衣物(F5)"), Action301);
+    sbBtn5 = boundButton(page, QStringLiteral("sbBtn5"), QStringLiteral("取衣结单(F6)"), Action302);
+    sbSYlist = plainButton(page, "sbSYlist", QStringLiteral("当日收衣列表"));
+    auto *actions = new QVBoxLayout;
+    for (QToolButton *tb : {sbBtn4, sbBtn5, sbSYlist}) {
+        tb->setMinimumSize(130, 32);
+        actions->addWidget(tb);
+    }
+    actions->addStretch();
+    auto *middle = new QHBoxLayout;
+    middle->addLayout(memberArea, 1);
+    middle->addLayout(actions);
+
+    DBGridEh1 = new DBGridEh(page);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    setupBoardGrid(DBGridEh1, b->QryMain1, OrderColumns1);
+    lblJYcode1 = new QLabel(page);
+    lblJYcode1->setObjectName(QStringLiteral("lblJYcode1"));
+    lblYSprice1 = new QLabel(page);
+    lblYSprice1->setObjectName(QStringLiteral("lblYSprice1"));
+    lblSSprice1 = new QLabel(page);
+    lblSSprice1->setObjectName(QStringLiteral("lblSSprice1"));
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(lblJYcode1);
+    totals->addWidget(lblYSprice1);
+    totals->addWidget(lblSSprice1);
+    totals->addStretch();
+    DBGridEh2 = new DBGridEh(page);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    setupBoardGrid(DBGridEh2, b->QryDetail1, LineColumns1);
+
+    auto *lay = new QVBoxLayout(page);
+    lay->addLayout(search);
+    lay->addLayout(middle);
+    lay->addWidget(DBGridEh1, 3);
+    lay->addLayout(totals);
+    lay->addWidget(DBGridEh2, 2);
+
+    connect(sbFind, &QToolButton::clicked, this, &TfrmMain::sbFindClick);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TfrmMain::sbFindClick);
+    connect(sbBtn1, &QToolButton::clicked, this, &TfrmMain::sbBtn1Click);
+    connect(edtHYcode, &QLineEdit::textChanged, this, &TfrmMain::FilterMemberList);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmMain::pickMember);
+    connect(DBGridEh5, &QAbstractItemView::doubleClicked, this, &TfrmMain::pickMember);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::hideMemberSearch);
+    connect(sbSYlist, &QToolButton::clicked, this, [this] {
+        if (ScreenOpener open = FindScreen(QStringLiteral("sylist")))
+            Guarded([&] { open(ScreenCall{this, 0}); });
+    });
+    connect(b->QryMain1, &Dataset::currentChanged, this, &TfrmMain::updateTotals1);
+    return page;
+}
+
+QWidget *TfrmMain::createPickUpTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("ti302"));
+    BoardStore *b = m_board;
+
+    Edit2 = new QLineEdit(page);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    sbFind2 = plainButton(page, "sbFind2", QStringLiteral("查找"));
+    sbFind2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    sbBtn11 = boundButton(page, QStringLiteral("sbBtn11"), QStringLiteral("取衣结单(F2)"), Action302);
+    sbBtn12 = boundButton(page, QStringLiteral("sbBtn12"), QStringLiteral("返回重洗(F3)"), Action307);
+    sbBtn13 = boundButton(page, QStringLiteral("sbBtn13"), QStringLiteral("退赔衣物(F4)"), Action308);
+    sbBtn14 = boundButton(page, QStringLiteral("sbBtn14"), QStringLiteral("撤消订单(F5)"), Action309);
+    auto *search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("请输入会员的编号或姓名："), page));
+    search->addWidget(Edit2);
+    search->addWidget(sbFind2);
+    search->addSpacing(12);
+    for (QToolButton *tb : {sbBtn11, sbBtn12, sbBtn13, sbBtn14})
+        search->addWidget(tb);
+    search->addStretch();
+
+    DBGridEh3 = new DBGridEh(page);
+    DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
+    setupBoardGrid(DBGridEh3, b->QryMain2, OrderColumns2);
+    lblJYcode2 = new QLabel(page);
+    lblJYcode2->setObjectName(QStringLiteral("lblJYcode2"));
+    lblYSprice2 = new QLabel(page);
+    lblYSprice2->setObjectName(QStringLiteral("lblYSprice2"));
+    lblSSprice2 = new QLabel(page);
+    lblSSprice2->setObjectName(QStringLiteral("lblSSprice2"));
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(lblJYcode2);
+    totals->addWidget(lblYSprice2);
+    totals->addWidget(lblSSprice2);
+    totals->addStretch();
+    DBGridEh4 = new DBGridEh(page);
+    DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
+    setupBoardGrid(DBGridEh4, b->QryDetail2, LineColumns2);
+
+    auto *lay = new QVBoxLayout(page);
+    lay->addLayout(search);
+    lay->addWidget(DBGridEh3, 3);
+    lay->addLayout(totals);
+    lay->addWidget(DBGridEh4, 2);
+
+    connect(Edit2, &QLineEdit::textChanged, this, &TfrmMain::OpenOpenOrders);
+    connect(sbFind2, &QToolButton::clicked, this, &TfrmMain::OpenOpenOrders);
+    connect(DBGridEh3, &QAbstractItemView::doubleClicked, this, [this] { pressKeyButton(sbBtn11); });
+    connect(b->QryMain2, &Dataset::currentChanged, this, &TfrmMain::updateTotals2);
+    return page;
+}
+
+void TfrmMain::onTabChanged(int index)
+{
+    QWidget *page = RPClist->widget(index);
+    if (page == ti301 && !m_board->QryMain1->active())
+        OpenMemberOrders();
+    else if (page == ti302 && !m_board->QryMain2->active())
+        OpenOpenOrders();
+}
+
+void TfrmMain::ShowMember(const QString &code) { showMemberPanel(m_board->ShowMember(code)); }
+
+void TfrmMain::showMemberPanel(const MemberPanel &p)
+{
+    lblHYcode->setText(p.code);
+    lblHYname->setText(p.name);
+    lblHYtype->setText(p.type);
+    lblHYjibie->setText(p.level);
+    lblXFprice->setText(p.consumption);
+    lblHYjifen->setText(p.points);
+    lblXFnum->setText(p.count);
+    lblYEprice->setText(p.balance);
+    lblPhone->setText(p.phone);
+    lblHYzhekou->setText(p.discount);
+    lblBeginDate->setText(p.beginDate);
+    lblHYstatus->setText(p.status);
+    lblMemo1->setText(p.memo);
+    lblEndDate->setText(p.lastDate);
+}
+
+void TfrmMain::OpenMemberOrders() { m_board->OpenMemberOrders(); }
+
+void TfrmMain::OpenOpenOrders() { m_board->OpenOpenOrders(Edit2->text()); }
+
+void TfrmMain::FilterMemberList() { m_board->FilterMemberList(edtHYcode->text(), !pCLT->isHidden()); }
+
+void TfrmMain::sbFindClick()
+{
+    const int n = m_board->SearchMembers(Edit1->text());
+    if (n == 0) {
+        ShowMess(QStringLiteral("此会员不存在！"), MessInfo);
+    } else if (n == 1) {
+        ShowMember(m_board->QryTemp->asString(QStringLiteral("F_code")));
+    } else {
+        pCLT->show();
+        pCLT->raise();
+        Edit1->setEnabled(false);
+        DBGridEh5->setFocus();
+    }
+}
+
+void TfrmMain::sbBtn1Click()
+{
+    // Quietly emptied: the list is filled once, below.
+    edtHYcode->blockSignals(true);
+    edtHYcode->clear();
+    edtHYcode->blockSignals(false);
+    pCLT->show();
+    pCLT->raise();
+    FilterMemberList();
+    Edit1->setEnabled(false);
+}
+
+void TfrmMain::pickMember()
+{
+    Dataset *q = m_board->QryTemp;
+    if (!q->active() || q->isEmpty())
+        return;
+    const QString code = q->asString(QStringLiteral("F_code"));
+    ShowMember(code);
+    hideMemberSearch();
+}
+
+void TfrmMain::hideMemberSearch()
+{
+    pCLT->hide();
+    Edit1->setEnabled(true);
+}
+
+void TfrmMain::updateTotals1()
+{
+    const Dataset *q = m_board->QryMain1;
+    lblJYcode1->setText(BoardStore::TotalCodeText(q));
+    lblYSprice1->setText(BoardStore::TotalDueText(q));
+    lblSSprice1->setText(BoardStore::TotalPaidText(q));
+}
+
+void TfrmMain::updateTotals2()
+{
+    const Dataset *q = m_board->QryMain2;
+    if (!q->active() || q->isEmpty())
+        return;
+    lblJYcode2->setText(BoardStore::TotalCodeText(q));
+    lblYSprice2->setText(BoardStore::TotalDueText(q));
+    lblSSprice2->setText(BoardStore::TotalPaidText(q));
+}
+
+void TfrmMain::runBoardReceive()
+{
+    ScreenOpener open = FindScreen(QStringLiteral("301"));
+    if (!open)
+        return;
+    const QString orderNo = BoardStore::NextOrderNumber(); // a failure abandons the action here
+    m_board->OpenNewOrderLines(orderNo);
+    // The receiving window relinks the lines when it closes; should it fail, the board does.
+    auto relink = qScopeGuard([this] {
+        if (!m_board->OrderLinesLinked())
+            m_board->RelinkOrderLines();
+    });
+    open(ScreenCall{this, 1, orderNo, m_board->MemberCode().trimmed()});
+    dmData->WriteLog(QStringLiteral("收取衣物管理！"));
+    if (RPClist->currentWidget() != ti301)
+        RPClist->setCurrentWidget(ti301);
+}
+
+void TfrmMain::runBoardOrderAction(int code)
+{
+    ScreenOpener open = FindScreen(QString::number(code));
+    if (!open)
+        return;
+    if (RPClist->currentWidget() != ti302) {
+        if (code == 302 && !m_board->QryMain2->active())
+            OpenOpenOrders();
+        RPClist->setCurrentWidget(ti302);
+    }
+    const BoardStore::OrderCheck check = m_board->CheckOrderAction(code);
+    if (!check.message.isEmpty())
+        ShowMess(check.message, MessInfo);
+    if (!check.proceed)
+        return;
+    static const char *const logs[] = {"取衣结单管理！", "返回重洗管理！", "退赔衣物管理！", "撤消订单管理！"};
+    const char *log = code == 302 ? logs[0] : code == 307 ? logs[1] : code == 308 ? logs[2] : logs[3];
+    if (code == 309) {
+        open(ScreenCall{this, 1});
+        dmData->WriteLog(QString::fromUtf8(log));
+        return;
+    }
+    // The window works on the lines still in the shop; afterwards the grid shows them all.
+    m_board->OpenLinesInShop();
+    auto restore = qScopeGuard([this] { m_board->OpenAllLines(); });
+    open(ScreenCall{this, 1});
+    dmData->WriteLog(QString::fromUtf8(log));
+}
