@@ -202,6 +202,25 @@ private Q_SLOTS:
         QVERIFY(dlg.isVisible());
     }
 
+    void enterMovesOn()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        TfrmOperLogin dlg(TfrmOperLogin::StartUp, nullptr);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        dlg.cbbOperName->setFocus();
+        dlg.cbbOperName->setEditText(QStringLiteral("admin"));
+        QTest::keyClick(dlg.cbbOperName, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg.edtPassWord);
+        QTest::keyClick(dlg.edtPassWord, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg.btnOK);
+        QVERIFY(dlg.isVisible()); // moving on is not logging in
+        QTest::keyClick(dlg.btnOK, Qt::Key_Return);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(rec.count(), 0);
+    }
+
     void quoteInName()
     {
         TempDb db;

@@ -3,6 +3,9 @@
 #include "SupportLib.h"
 #include "TestSupport.h"
 #include "uFrmLimitGl.h"
+#include "ufrmOperGl.h"
+#include "DBGridEh.h"
+#include "Dataset.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,6 +25,14 @@ QStringList rows(TempDb &db, const QString &sql)
             cells << v.toString();
         l << cells.join(QLatin1Char('|'));
     }
+    return l;
+}
+
+QStringList operatorNames(TfrmOperGl &f)
+{
+    QStringList l;
+    for (int r = 0; r < f.QryOper->recordCount(); ++r)
+        l << f.DBGridEh1->cellText(r, 0);
     return l;
 }
 
@@ -173,6 +184,69 @@ private Q_SLOTS:
         QCOMPARE(db.dm().QueryInt("select count(*) from OperList"), 1);
         QVERIFY(f.isVisible());
         QCOMPARE(f.cbbName->currentText(), QStringLiteral("clerk"));
+    }
+
+    void operatorList()
+    {
+        TempDb db;
+        addOperator(db, "clerk", {"收取衣物"});
+        addOperator(db, "gone", {"会员充值"}, true);
+        MessageRecorder rec;
+        ModalScript script;
+        TfrmOperGl f;
+        f.show();
+        QCOMPARE(operatorNames(f), (QStringList{"admin", "clerk"}));
+        f.cbShowFlag->setChecked(true);
+        QCOMPARE(operatorNames(f), (QStringList{"admin", "clerk", "gone"}));
+        f.QryOper->locate("F_Name", "clerk");
+        QCOMPARE(f.memMem->toPlainText(), QStringLiteral("备注"));
+        QVERIFY(f.cbxtFlag->isChecked());
+
+        // The built-in operator is neither edited nor deleted.
+        f.QryOper->locate("F_Name", "admin");
+        f.btnEdit->click();
+        f.btnDelete->click();
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{"此用户为系统默认用户，不能修改和编辑！", 3},
+                                                           {"此用户为系统默认用户，不能删除！", 3}}));
+        QVERIFY(script.seen.isEmpty());
+
+        // Deleting asks first; declined, nothing goes; confirmed, the permissions go too.
+        rec.clear();
+        f.QryOper->locate("F_Name", "gone");
+        rec.answer(2);
+        f.btnDelete->click();
+        QCOMPARE(db.dm().QueryInt("select count(*) from OperList where F_Name = 'gone'"), 1);
+        f.btnDelete->click();
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{"真的要删除当前操作员 \"gone\" 吗？", 1},
+                                                           {"真的要删除当前操作员 \"gone\" 吗？", 1}}));
+        QCOMPARE(operatorNames(f), (QStringList{"admin", "clerk"}));
+        QCOMPARE(rows(db, "select F_OperName from OperLimit"), QStringList{"clerk"});
+
+        // A double click edits the current operator; after the save the list stands on it.
+        script.then([](QDialog *d) {
+            auto *e = qobject_cast<TFrmLimitGl *>(d);
+            e->cbbName->setEditText(QStringLiteral("clerk2"));
+            e->btnSave->click();
+            return e->result();
+        });
+        f.QryOper->locate("F_Name", "clerk");
+        f.DBGridEh1->doubleClicked(f.DBGridEh1->model()->index(1, 0));
+        QCOMPARE(script.seen, QStringList{"FrmLimitGl"});
+        QCOMPARE(operatorNames(f), (QStringList{"admin", "clerk2"}));
+        QCOMPARE(f.QryOper->asString("F_Name"), QStringLiteral("clerk2"));
+        QCOMPARE(rec.count(), 2);
+    }
+
+    void editOnEmptyList()
+    {
+        TempDb db;
+        db.exec("update OperList set F_Flag = 1");
+        MessageRecorder rec;
+        ModalScript script;
+        TfrmOperGl f;
+        f.btnEdit->click();
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{"此表为空，没有记录需要修改！", 3}}));
+        QVERIFY(script.seen.isEmpty());
     }
 };
 
