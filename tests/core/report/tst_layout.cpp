@@ -1,9 +1,13 @@
 // Laying bands out into pages: page bands on every page, pagination, sums, groups, stretching,
 // roll pages, bands repeated by count, child bands, detail bands and page objects.
 #include "PreparedReport.h"
+#include "PubUnit.h"
 #include "ReportData.h"
 #include "XmlNode.h"
 #include "frxReport.h"
+#include <QBuffer>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -88,6 +92,8 @@ private Q_SLOTS:
                  memo(QStringLiteral("T"), 0, 0, 700, 40, QStringLiteral("标题"))) +
             band(QStringLiteral("TfrxPageHeader"), QStringLiteral("PH"), 60, 20,
                  memo(QStringLiteral("PHm"), 0, 0, 700, 20, QStringLiteral("页眉"))) +
+            band(QStringLiteral("TfrxColumnHeader"), QStringLiteral("CH"), 80, 10,
+                 memo(QStringLiteral("CHm"), 0, 0, 700, 10, QStringLiteral("栏头"))) +
             band(QStringLiteral("TfrxHeader"), QStringLiteral("H"), 100, 20,
                  memo(QStringLiteral("Hm"), 0, 0, 700, 20, QStringLiteral("列头")), QStringLiteral("ReprintOnNewPage=\"True\"")) +
             band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 140, 18.9,
@@ -112,6 +118,10 @@ private Q_SLOTS:
         for (int p = 0; p < n; ++p) {
             QCOMPARE(run.named(p, QStringLiteral("PHm")).size(), 1);
             QCOMPARE(run.named(p, QStringLiteral("Hm")).size(), 1);
+            QCOMPARE(run.named(p, QStringLiteral("CHm")).size(), 1);
+            // Page header, column header, then the list's own header.
+            QVERIFY(run.named(p, QStringLiteral("PHm"))[0]->rect.bottom() <= run.named(p, QStringLiteral("CHm"))[0]->rect.top());
+            QVERIFY(run.named(p, QStringLiteral("CHm"))[0]->rect.bottom() <= run.named(p, QStringLiteral("Hm"))[0]->rect.top());
             QCOMPARE(run.named(p, QStringLiteral("T")).size(), p == 0 ? 1 : 0);
             QCOMPARE(run.named(p, QStringLiteral("Sm")).size(), p == n - 1 ? 1 : 0);
             const auto footer = run.named(p, QStringLiteral("PFm"));
@@ -246,6 +256,53 @@ private Q_SLOTS:
             QCOMPARE(stamp.size(), 1);
             QCOMPARE(stamp[0]->rect.topLeft(), QPointF(500 + 10 * ReportProps::PxPerMm, 10 * ReportProps::PxPerMm));
         }
+    }
+
+    void picturesLinesAndShapes()
+    {
+        QImage img(6, 3, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        // Stored pictures carry a class-name header before the image bytes.
+        const QString hex = QString::fromLatin1((QByteArray("\x0ATPngImage") + png).toHex().toUpper());
+        QTemporaryDir dir;
+        img.scaled(4, 4).save(dir.filePath(QStringLiteral("logo.png")));
+        SetAppDir(dir.path() + QLatin1Char('/'));
+        const QString xml = report(band(
+            QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 100,
+            QStringLiteral("<TfrxPictureView Name=\"Stored\" Left=\"0\" Top=\"0\" Width=\"60\" Height=\"60\" "
+                           "Picture.PropData=\"%1\"/>"
+                           "<TfrxPictureView Name=\"Linked\" Left=\"100\" Top=\"0\" Width=\"40\" Height=\"40\" FileLink=\"logo.png\"/>"
+                           "<TfrxLineView Name=\"H\" Left=\"0\" Top=\"70\" Width=\"200\" Height=\"0\" Frame.Width=\"2\" Frame.Color=\"255\"/>"
+                           "<TfrxLineView Name=\"V\" Left=\"250\" Top=\"0\" Width=\"0\" Height=\"90\"/>"
+                           "<TfrxShapeView Name=\"E\" Left=\"300\" Top=\"0\" Width=\"50\" Height=\"30\" Shape=\"skEllipse\" "
+                           "Color=\"16711680\"/>")
+                .arg(hex)));
+        Run run(xml);
+        SetAppDir(QString());
+        const PreparedItem *stored = run.named(0, QStringLiteral("Stored"))[0];
+        QCOMPARE(stored->image.size(), QSize(6, 3));
+        QCOMPARE(stored->image.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(run.named(0, QStringLiteral("Linked"))[0]->image.size(), QSize(4, 4));
+        const PreparedItem *h = run.named(0, QStringLiteral("H"))[0];
+        QCOMPARE(h->line.dy(), 0.0);
+        QCOMPARE(h->line.dx(), 200.0);
+        QCOMPARE(h->frame.color, QColor(Qt::red));
+        QCOMPARE(h->frame.width, 2.0);
+        QCOMPARE(run.named(0, QStringLiteral("V"))[0]->line.dy(), 90.0);
+        const PreparedItem *e = run.named(0, QStringLiteral("E"))[0];
+        QCOMPARE(e->shape, 2);
+        QCOMPARE(e->fill, QColor(Qt::blue));
+        // They draw without trouble.
+        QImage page(800, 200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        ReportPaint::paintPage(p, run.r().pages[0]);
+        p.end();
+        QCOMPARE(page.pixelColor(qRound(stored->rect.left() + 5), qRound(stored->rect.top() + 5)), QColor(Qt::red));
     }
 
     void masterRowsWithoutDetailRowsAreLeftOutUnlessAsked()

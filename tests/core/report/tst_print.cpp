@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include "frxReport.h"
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -244,6 +246,71 @@ private Q_SLOTS:
         QVERIFY(!exported.contains(QStringLiteral("不应出现")));
         QVERIFY(exported.contains(QStringLiteral("XY20240105001;")));
         QVERIFY(pdfText(out.filePath(QStringLiteral("x.pdf"))).contains(QStringLiteral("撤消订单查询统计列表")));
+    }
+
+    void previewPagesZoomsAndPrintsThroughThePrintDialog()
+    {
+        TempDb db;
+        installTemplates(db);
+        seedOrders(db);
+        // Enough lines for several pages of the line list.
+        QString many = QStringLiteral("INSERT INTO XYbillD(F_code,F_YWname,F_amount,F_price,F_rate,F_totalprice) VALUES ");
+        for (int i = 0; i < 120; ++i)
+            many += QStringLiteral("%1('XY20240105002','件%2',1,10,1,10)").arg(i ? "," : "").arg(i);
+        db.exec(many);
+        Dataset list(&db.cnn(), QStringLiteral("QryTable"));
+        list.setSql(QStringLiteral("select m.F_code,m.F_beginDate,m.F_endDate,m.F_KHcode,m.F_KHname,m.F_KHphone,"
+                                   "d.F_YWname,d.F_amount,d.F_price,d.F_totalPrice from XYbillD as d left join XYbillM "
+                                   "as m on d.F_code = m.F_code order by d.F_ID"));
+        list.open();
+        QTemporaryDir out;
+        const QString printed = out.filePath(QStringLiteral("printer.pdf"));
+        MessageRecorder messages;
+        ModalScript script;
+        QString failure;
+        script.then([&](QDialog *d) {
+            auto *p = qobject_cast<ReportPreview *>(d);
+            const int n = p->pageCount();
+            if (n < 3)
+                failure = QStringLiteral("only %1 pages").arg(n);
+            p->lastPage();
+            if (p->currentPage() != n - 1)
+                failure = QStringLiteral("last page");
+            p->priorPage();
+            p->nextPage();
+            p->nextPage(); // beyond the end stays on the last page
+            if (p->currentPage() != n - 1)
+                failure = QStringLiteral("next beyond the end");
+            p->firstPage();
+            p->setZoom(200);
+            const double twice = p->zoomFactor();
+            p->setZoom(100);
+            if (std::abs(twice - 2 * p->zoomFactor()) > 1e-9)
+                failure = QStringLiteral("zoom");
+            p->setZoom(0); // page width
+            if (p->zoomFactor() <= 0)
+                failure = QStringLiteral("fit width");
+            p->print(); // runs the print dialog below
+            return int(QDialog::Accepted);
+        });
+        script.then([&](QDialog *d) {
+            auto *pd = qobject_cast<QPrintDialog *>(d);
+            if (!pd)
+                return int(QDialog::Rejected);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(printed);
+            pd->printer()->setPrintRange(QPrinter::AllPages);
+            return int(QDialog::Accepted);
+        });
+        PrintReportFile(QStringLiteral("frSQYWdetailTJ.fr3"), &list, nullptr,
+                        {{QStringLiteral("MemoDate"), QStringLiteral("登记日期：自 1900-08-14 至 3000-08-14")}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(script.seen, QStringList({QStringLiteral("frxPreview"), QStringLiteral("dlgPrint")}));
+        QCOMPARE(messages.count(), 0);
+        const QString text = pdfText(printed);
+        QVERIFY(text.contains(QStringLiteral("件0")));
+        QVERIFY(text.contains(QStringLiteral("件119")));
+        QVERIFY(text.contains(QStringLiteral("登记日期：自 1900-08-14 至 3000-08-14")));
     }
 
     void documentedExampleLoadsAndPrints()
