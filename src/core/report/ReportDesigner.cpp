@@ -1,4 +1,5 @@
 #include "ReportDesigner.h"
+#include "PubUnit.h"
 #include "ReportEngine.h"
 #include "ReportProps.h"
 #include "SupportLib.h"
@@ -356,6 +357,9 @@ ReportDesigner::ReportDesigner(TfrxReport *report, QWidget *parent)
     btnFont = new QPushButton(QStringLiteral("字体..."), props);
     btnFont->setObjectName(QStringLiteral("btnFont"));
     form->addRow(QStringLiteral("字体"), btnFont);
+    btnPicture = new QPushButton(QStringLiteral("图片文件..."), props);
+    btnPicture->setObjectName(QStringLiteral("btnPicture"));
+    form->addRow(QStringLiteral("图片"), btnPicture);
     cbbHAlign = new QComboBox(props);
     cbbHAlign->setObjectName(QStringLiteral("cbbHAlign"));
     cbbHAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("居中"),
@@ -437,6 +441,7 @@ ReportDesigner::ReportDesigner(TfrxReport *report, QWidget *parent)
             setSelectedText(edtText->toPlainText());
     });
     connect(btnFont, &QPushButton::clicked, this, [this] { chooseFont(); });
+    connect(btnPicture, &QPushButton::clicked, this, [this] { choosePicture(); });
     connect(cbbHAlign, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_filling)
             setSelectedHAlign(i);
@@ -953,6 +958,23 @@ void ReportDesigner::chooseFont()
         setSelectedFont(dlg.selectedFont());
 }
 
+void ReportDesigner::choosePicture()
+{
+    if (!m_sel || m_sel->name().compare(QLatin1String("TfrxPictureView"), Qt::CaseInsensitive) != 0)
+        return;
+    QFileDialog dlg(this, QStringLiteral("选择图片"), AppDir(), QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    dlg.setObjectName(QStringLiteral("dlgPicture"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (ExecModal(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    // A picture beside the program is linked relative to it, so the folder can move.
+    QString path = dlg.selectedFiles().first();
+    if (path.startsWith(AppDir()))
+        path = path.mid(AppDir().size());
+    setSelectedAttr(QStringLiteral("FileLink"), path);
+    m_lastUndoKey.clear();
+}
+
 void ReportDesigner::setSelectedHAlign(int a)
 {
     if (m_sel)
@@ -1053,6 +1075,7 @@ void ReportDesigner::refreshProps()
         edtText->setPlainText(text);
     edtText->setEnabled(memo || barcode);
     btnFont->setEnabled(obj);
+    btnPicture->setEnabled(s && s->name().compare(QLatin1String("TfrxPictureView"), Qt::CaseInsensitive) == 0);
     cbbHAlign->setEnabled(memo);
     cbbVAlign->setEnabled(memo);
     cbbHAlign->setCurrentIndex(memo ? hAlign(s) : 0);

@@ -85,6 +85,7 @@ private:
     void reparent(XmlNode *obj);
     void setAttrNoUndo(XmlNode *n, const QString &attr, const QString &value);
     void chooseFont();
+    void choosePicture();
     void fieldActivated(QTreeWidgetItem *item);
 
     TfrxReport *m_report;
@@ -102,6 +103,7 @@ private:
     QLabel *lblSelected = nullptr;
     QPlainTextEdit *edtText = nullptr;
     QPushButton *btnFont = nullptr;
+    QPushButton *btnPicture = nullptr;
     QComboBox *cbbHAlign = nullptr;
     QComboBox *cbbVAlign = nullptr;
     QCheckBox *cbFrameLeft = nullptr, *cbFrameRight = nullptr, *cbFrameTop = nullptr, *cbFrameBottom = nullptr;
