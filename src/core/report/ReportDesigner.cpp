@@ -1070,7 +1070,7 @@ void ReportDesigner::refreshProps()
     const bool obj = isObject(s);
     const bool barcode = s && s->name().compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0;
     lblSelected->setText(s ? QStringLiteral("%1  %2").arg(s->name(), s->attr(QStringLiteral("Name"))) : QString());
-    const QString text = memo ? s->attr(QStringLiteral("Text")) : barcode ? s->attr(QStringLiteral("Expression")) : QString();
+    const QString text = memo ? ReportEngine::memoText(s) : barcode ? s->attr(QStringLiteral("Expression")) : QString();
     if (edtText->toPlainText() != text)
         edtText->setPlainText(text);
     edtText->setEnabled(memo || barcode);

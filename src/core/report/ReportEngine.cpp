@@ -1036,6 +1036,8 @@ QString ReportEngine::canonicalAlias(const QString &alias)
     return a;
 }
 
+QString ReportEngine::memoText(const XmlNode *memo) { return ::memoText(memo); }
+
 bool ReportEngine::isBandElement(const QString &element) { return bandKind(element) != BandKind::None; }
 
 bool ReportEngine::isObjectElement(const QString &element) { return objKind(element) != ObjKind::None; }

@@ -25,6 +25,8 @@ public:
     static bool isBandElement(const QString &element);
     static bool isObjectElement(const QString &element);
     static PreparedItem designItem(const XmlNode *object);
+    // A text box's text under its current or an older attribute name.
+    static QString memoText(const XmlNode *memo);
 
 private:
     const XmlNode *m_root;

@@ -89,7 +89,7 @@ bool TfrxReport::SetText(const QString &memoName, const QString &text)
 QString TfrxReport::Text(const QString &memoName) const
 {
     XmlNode *m = findMemo(m_root.get(), memoName);
-    return m ? m->attr(QStringLiteral("Text")) : QString();
+    return m ? ReportEngine::memoText(m) : QString();
 }
 
 void TfrxReport::SetDataset(const QString &alias, Dataset *ds, ReportRange range)
