@@ -1,5 +1,8 @@
 #include "PreparedReport.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QtMath>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMutex>
@@ -407,6 +410,32 @@ bool PreparedReport::exportText(const QString &path) const
             out += row.join(QLatin1String("  ")) + QLatin1Char('\n');
     }
     return writeText(path, out);
+}
+
+bool PreparedReport::exportImages(const QString &path, double dpi) const
+{
+    if (pages.isEmpty())
+        return false;
+    const QFileInfo fi(path);
+    const double scale = dpi / 96.0;
+    for (int i = 0; i < pages.size(); ++i) {
+        const PreparedPage &pg = pages[i];
+        QImage img(QSize(qCeil(pg.sizePx.width() * scale), qCeil(pg.sizePx.height() * scale)), QImage::Format_RGB32);
+        img.setDotsPerMeterX(qRound(dpi / 0.0254));
+        img.setDotsPerMeterY(qRound(dpi / 0.0254));
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        ReportPaint::paintPage(p, pg);
+        p.end();
+        const QString file = pages.size() == 1
+                                 ? path
+                                 : fi.dir().filePath(QStringLiteral("%1_%2.%3").arg(fi.completeBaseName()).arg(i + 1).arg(fi.suffix()));
+        if (!img.save(file))
+            return false;
+    }
+    return true;
 }
 
 bool PreparedReport::exportHtml(const QString &path) const

@@ -62,6 +62,9 @@ public:
     bool exportCsv(const QString &path, QChar separator = QLatin1Char(';')) const;
     bool exportHtml(const QString &path) const;
     bool exportText(const QString &path) const;
+    // Every page as a picture (format from the extension: png, jpg, bmp); several pages are
+    // written as name_1.png, name_2.png, ...
+    bool exportImages(const QString &path, double dpi = 150) const;
     // Pages from..to (1-based, 0 = all) to a printer already set up by the caller.
     bool print(QPrinter *printer, int fromPage = 0, int toPage = 0) const;
     QVector<QStringList> rows(int page) const;

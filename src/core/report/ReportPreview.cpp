@@ -73,6 +73,7 @@ ReportPreview::ReportPreview(TfrxReport *report, QWidget *parent) : QDialog(pare
     exportMenu->addAction(QStringLiteral("CSV 文件"), this, [this] { exportOther(QStringLiteral("csv")); });
     exportMenu->addAction(QStringLiteral("HTML 文件"), this, [this] { exportOther(QStringLiteral("html")); });
     exportMenu->addAction(QStringLiteral("文本文件"), this, [this] { exportOther(QStringLiteral("txt")); });
+    exportMenu->addAction(QStringLiteral("图片文件"), this, [this] { exportOther(QStringLiteral("png")); });
     auto *exportButton = new QToolButton(bar);
     exportButton->setObjectName(QStringLiteral("btnExport"));
     exportButton->setText(QStringLiteral("导出"));
@@ -245,6 +246,8 @@ bool ReportPreview::exportTo(const QString &path, const QString &kind)
         return r.exportHtml(path);
     if (kind == QLatin1String("txt"))
         return r.exportText(path);
+    if (kind == QLatin1String("png") || kind == QLatin1String("jpg") || kind == QLatin1String("bmp"))
+        return r.exportImages(path);
     return false;
 }
 
@@ -267,13 +270,21 @@ void ReportPreview::exportOther(const QString &kind)
         {QStringLiteral("pdf"), {QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)")}},
         {QStringLiteral("csv"), {QStringLiteral("导出CSV"), QStringLiteral("CSV 文件 (*.csv)")}},
         {QStringLiteral("html"), {QStringLiteral("导出HTML"), QStringLiteral("HTML 文件 (*.html *.htm)")}},
-        {QStringLiteral("txt"), {QStringLiteral("导出文本"), QStringLiteral("文本文件 (*.txt)")}}};
+        {QStringLiteral("txt"), {QStringLiteral("导出文本"), QStringLiteral("文本文件 (*.txt)")}},
+        {QStringLiteral("png"), {QStringLiteral("导出图片"), QStringLiteral("图片 (*.png *.jpg *.bmp)")}}};
     const auto f = filters.value(kind);
     const QString base = QFileInfo(m_report->FileName()).completeBaseName();
     const QString path =
         askSavePath(this, f.first, (base.isEmpty() ? QStringLiteral("report") : base) + QLatin1Char('.') + kind, f.second);
     if (path.isEmpty())
         return;
-    if (!exportTo(path, kind))
+    // A picture takes its format from the name the user gave.
+    QString as = kind;
+    if (kind == QLatin1String("png")) {
+        const QString ext = QFileInfo(path).suffix().toLower();
+        if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("bmp"))
+            as = ext == QLatin1String("jpeg") ? QStringLiteral("jpg") : ext;
+    }
+    if (!exportTo(path, as))
         ShowMess(QStringLiteral("导出失败：") + path, MessError);
 }

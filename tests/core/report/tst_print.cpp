@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QtMath>
 #include <QtTest>
 
 using namespace ReportTest;
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QString exported;
         script.then([&](QDialog *d) {
             auto *p = qobject_cast<ReportPreview *>(d);
-            for (const char *kind : {"pdf", "csv", "html", "txt"}) {
+            for (const char *kind : {"pdf", "csv", "html", "txt", "png"}) {
                 const QString path = out.filePath(QStringLiteral("x.") + QLatin1String(kind));
                 if (!p->exportTo(path, QLatin1String(kind)))
                     return -1;
@@ -246,6 +247,8 @@ private Q_SLOTS:
         QVERIFY(!exported.contains(QStringLiteral("不应出现")));
         QVERIFY(exported.contains(QStringLiteral("XY20240105001;")));
         QVERIFY(pdfText(out.filePath(QStringLiteral("x.pdf"))).contains(QStringLiteral("撤消订单查询统计列表")));
+        const QImage page(out.filePath(QStringLiteral("x.png")));
+        QCOMPARE(page.size(), QSize(qCeil(297 * 150 / 25.4), qCeil(210 * 150 / 25.4))); // A4 across, 150 dpi
     }
 
     void previewPagesZoomsAndPrintsThroughThePrintDialog()
