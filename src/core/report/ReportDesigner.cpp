@@ -78,9 +78,9 @@ const BandInfo *bandInfo(const QString &element)
 
 } // namespace
 
-class DesignCanvas : public QWidget {
+class ReportDesignCanvas : public QWidget {
 public:
-    explicit DesignCanvas(ReportDesigner *d) : QWidget(d), m_d(d)
+    explicit ReportDesignCanvas(ReportDesigner *d) : QWidget(d), m_d(d)
     {
         setObjectName(QStringLiteral("pbDesign"));
         setFocusPolicy(Qt::StrongFocus);
@@ -326,7 +326,7 @@ ReportDesigner::ReportDesigner(TfrxReport *report, QWidget *parent)
         changed(true);
     });
 
-    m_canvas = new DesignCanvas(this);
+    m_canvas = new ReportDesignCanvas(this);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrDesign"));
     scroll->setWidget(m_canvas);

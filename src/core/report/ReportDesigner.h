@@ -6,7 +6,7 @@
 
 class TfrxReport;
 class XmlNode;
-class DesignCanvas;
+class ReportDesignCanvas;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -70,7 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    friend class DesignCanvas;
+    friend class ReportDesignCanvas;
     void pushUndo(const QString &key = QString());
     void changed(bool structure = false);
     void refreshProps();
@@ -97,7 +97,7 @@ private:
     bool m_modified = false;
     bool m_filling = false;
 
-    DesignCanvas *m_canvas = nullptr;
+    ReportDesignCanvas *m_canvas = nullptr;
     QTabBar *tabPages = nullptr;
     QTreeWidget *tvFields = nullptr;
     QLabel *lblSelected = nullptr;

@@ -19,9 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-class PageView : public QWidget {
+class ReportPageView : public QWidget {
 public:
-    explicit PageView(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    explicit ReportPageView(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
     const PreparedPage *page = nullptr;
     double scale = 1;
 
@@ -109,7 +109,7 @@ ReportPreview::ReportPreview(TfrxReport *report, QWidget *parent) : QDialog(pare
     m_scroll->setObjectName(QStringLiteral("scrPages"));
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new PageView(m_scroll);
+    m_view = new ReportPageView(m_scroll);
     m_scroll->setWidget(m_view);
 
     auto *lay = new QVBoxLayout(this);

@@ -7,7 +7,7 @@ class QLabel;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
-class PageView;
+class ReportPageView;
 
 // Print preview of a prepared report: page navigation, zoom, printing through the platform's
 // print dialog, export to PDF, CSV, HTML and plain text.
@@ -50,5 +50,5 @@ private:
     QLabel *lblPages = nullptr;
     QComboBox *cbbZoom = nullptr;
     QScrollArea *m_scroll = nullptr;
-    PageView *m_view = nullptr;
+    ReportPageView *m_view = nullptr;
 };
