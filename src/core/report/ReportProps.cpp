@@ -203,7 +203,15 @@ QFont font(const XmlNode *n)
     else // a positive height includes the internal leading
         h = h * 0.85;
     f.setPixelSize(std::max(1, qRound(h)));
-    const int style = integer(n, QStringLiteral("Font.Style"), 0);
+    int style = integer(n, QStringLiteral("Font.Style"), 0);
+    const QString styleText = n ? n->attr(QStringLiteral("Font.Style")) : QString();
+    if (styleText.contains(QLatin1String("fs"), Qt::CaseInsensitive)) { // old files: [fsBold,fsItalic]
+        style = 0;
+        const char *names[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+        for (int i = 0; i < 4; ++i)
+            if (styleText.contains(QLatin1String(names[i]), Qt::CaseInsensitive))
+                style |= 1 << i;
+    }
     f.setBold(style & 1);
     f.setItalic(style & 2);
     f.setUnderline(style & 4);

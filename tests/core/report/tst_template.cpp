@@ -204,6 +204,30 @@ private Q_SLOTS:
         QCOMPARE(textOf(r.Prepared(), QStringLiteral("M")), expected);
     }
 
+    void oldAndNewSpellingsOfStylesReadAlike()
+    {
+        TfrxReport r;
+        r.SetRoot(TemplateFile::parse(oneBand(QStringLiteral(
+            "<TfrxMemoView Name=\"Old\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\" Font.Style=\"[fsBold,fsItalic]\" "
+            "Frame.Typ=\"[ftLeft,ftBottom]\" HAlign=\"2\" VAlign=\"vaBottom\" Color=\"clSilver\" Font.Height=\"-16\" "
+            "Font.Name=\"NoSuchFontAnywhere\" Text=\"x\"/>"
+            "<TfrxMemoView Name=\"New\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\" Font.Style=\"3\" Frame.Typ=\"9\" "
+            "HAlign=\"haCenter\" VAlign=\"1\" Color=\"12632256\" Font.Height=\"-16\" Font.Name=\"宋体\" Text=\"x\"/>"))));
+        r.PrepareReport();
+        const auto &items = r.Prepared().pages[0].items;
+        QCOMPARE(items.size(), 2);
+        for (const PreparedItem &it : items) {
+            QVERIFY(it.font.bold() && it.font.italic() && !it.font.underline());
+            QCOMPARE(it.font.pixelSize(), 16);
+            // Missing fonts fall back to an installed Chinese one.
+            QCOMPARE(it.font.family(), ReportProps::cjkFamily());
+            QCOMPARE(it.frame.typ, 1 | 8);
+            QCOMPARE(it.hAlign, int(ReportProps::haCenter));
+            QCOMPARE(it.vAlign, int(ReportProps::vaBottom));
+            QCOMPARE(it.fill, QColor(192, 192, 192));
+        }
+    }
+
     void code128_data()
     {
         QTest::addColumn<QString>("text");
