@@ -204,6 +204,15 @@ static void bind(TfrxReport &r, Dataset *master, Dataset *detail, ReportRange ma
     r.LoadShopInfo();
 }
 
+// The screen's queries die with the screen: the shared bindings must not outlive the print.
+static void unbind()
+{
+    if (dmData) {
+        dmData->frxDBDataSet1 = nullptr;
+        dmData->frxDBDataset2 = nullptr;
+    }
+}
+
 void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail, const QMap<QString, QString> &texts,
                      ReportRange masterRange, QWidget *parent)
 {
@@ -213,6 +222,7 @@ void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail, 
         report.SetText(it.key(), it.value());
     bind(report, master, detail, masterRange);
     report.ShowReport(parent);
+    unbind();
 }
 
 void DesignReportFile(const QString &fileName, Dataset *master, Dataset *detail, ReportRange masterRange,
@@ -222,4 +232,5 @@ void DesignReportFile(const QString &fileName, Dataset *master, Dataset *detail,
     report.LoadFromFile(ReportFilePath(fileName));
     bind(report, master, detail, masterRange);
     report.DesignReport(parent);
+    unbind();
 }

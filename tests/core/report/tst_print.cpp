@@ -226,7 +226,10 @@ private Q_SLOTS:
         ModalScript script;
         QTemporaryDir out;
         QString exported;
+        bool bound = false;
         script.then([&](QDialog *d) {
+            // While the preview is up, the data module's bindings are the screen's query.
+            bound = dmData->frxDBDataSet1 == &list && !dmData->frxDBDataset2;
             auto *p = qobject_cast<ReportPreview *>(d);
             for (const char *kind : {"pdf", "csv", "html", "txt", "png"}) {
                 const QString path = out.filePath(QStringLiteral("x.") + QLatin1String(kind));
@@ -242,6 +245,8 @@ private Q_SLOTS:
                         {{QStringLiteral("memoDate"), QStringLiteral("统计日期：自 2024-01-01 至 2024-01-31")},
                          {QStringLiteral("NoSuchBox"), QStringLiteral("不应出现")}});
         QCOMPARE(messages.count(), 0);
+        QVERIFY(bound);
+        QVERIFY(!dmData->frxDBDataSet1);
         // Box names match without regard to case, as the format's names do.
         QVERIFY(exported.contains(QStringLiteral("统计日期：自 2024-01-01 至 2024-01-31")));
         QVERIFY(!exported.contains(QStringLiteral("不应出现")));
