@@ -360,7 +360,8 @@ void TfrmMain::ApplyPermissions()
     RPClist->setTabVisible(RPClist->indexOf(ti301), business);
     RPClist->setTabVisible(RPClist->indexOf(ti302), business);
     RPClist->setTabVisible(RPClist->indexOf(ti400), report);
-    syncButtons();
+    // Screens registered since the window was made count as well.
+    RefreshActionStates();
 }
 
 void TfrmMain::syncButtons()

@@ -7,6 +7,7 @@
 #include "ufrmAboutInfo.h"
 #include "ufrmMain.h"
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,14 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
 
 namespace {
 const QStringList AllCodes = {"101", "102", "103", "104", "105", "106", "107", "108", "109", "111", "112", "201",
@@ -300,6 +309,25 @@ private Q_SLOTS:
         // The price import leaves no empty rows behind.
         QCOMPARE(db.dm().QueryInt("select count(*) from t_FWprice"), code == "111" ? 1 : 2);
         QCOMPARE(rec.count(), 0);
+    }
+
+    void helpAndWebSite()
+    {
+        TempDb db;
+        auto frm = loginAs("admin");
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        frm->actHelpFile->trigger(); // no help file beside the program: the bare name
+        QFile(db.dir() + "help.CHM").open(QIODevice::WriteOnly);
+        frm->actHelpFile->trigger();
+        frm->actWeb->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(catcher.urls.size(), 3);
+        QCOMPARE(catcher.urls[0].toLocalFile(), QStringLiteral("help.CHM"));
+        QCOMPARE(catcher.urls[1].toLocalFile(), db.dir() + "help.CHM");
+        QCOMPARE(catcher.urls[2].scheme(), QStringLiteral("https"));
     }
 
     void aboutBox()

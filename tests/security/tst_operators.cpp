@@ -6,6 +6,7 @@
 #include "ufrmOperGl.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -194,6 +195,7 @@ private Q_SLOTS:
         MessageRecorder rec;
         ModalScript script;
         TfrmOperGl f;
+        QAbstractItemModelTester tester(f.DBGridEh1->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.show();
         QCOMPARE(operatorNames(f), (QStringList{"admin", "clerk"}));
         f.cbShowFlag->setChecked(true);
