@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "DispFormPos.h"
 #include "Dataset.h"
 #include "EventGuard.h"
 #include "IniFile.h"
@@ -14,6 +15,7 @@
 #include "ufrmAboutInfo.h"
 #include "ufrmModPass.h"
 #include "ufrmOperGl.h"
+#include "ufrmRZlistGL.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -89,7 +91,10 @@ const ActionDef *findDef(const QString &code)
 }
 
 // Screens built into this program; the others arrive through RegisterScreen.
-bool builtIn(const QString &code) { return code == QLatin1String("102") || code == QLatin1String("103"); }
+bool builtIn(const QString &code)
+{
+    return code == QLatin1String("102") || code == QLatin1String("103") || code == QLatin1String("105");
+}
 
 const QString WebSite = QStringLiteral("https://corvane.example/");
 
@@ -508,6 +513,10 @@ void TfrmMain::runScreen(const QString &code)
         ExecModal(&f);
     } else if (code == QLatin1String("103")) {
         TfrmOperGl f(this);
+        ExecModal(&f);
+    } else if (code == QLatin1String("105")) {
+        TfrmRZlistGL f(this);
+        DispFormPos(&f, def->placement);
         ExecModal(&f);
     } else {
         ScreenOpener open = FindScreen(code);

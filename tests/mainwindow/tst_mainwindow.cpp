@@ -263,10 +263,10 @@ private Q_SLOTS:
         QCOMPARE(Fixture::logTexts(db), QStringList{"操作员登录成功！"});
         QCOMPARE(rec.count(), 0);
         // Screens of later subsystems are not there yet: visible, but disabled.
-        QVERIFY(frm->Action105->isVisible() && !frm->Action105->isEnabled());
-        QVERIFY(!frm->findChild<QToolButton *>("tb105")->isEnabled());
+        QVERIFY(frm->Action106->isVisible() && !frm->Action106->isEnabled());
+        QVERIFY(!frm->findChild<QToolButton *>("tb106")->isEnabled());
         QVERIFY(!frm->sbSYlist->isEnabled());
-        QVERIFY(frm->Action102->isEnabled() && frm->Action103->isEnabled());
+        QVERIFY(frm->Action102->isEnabled() && frm->Action103->isEnabled() && frm->Action105->isEnabled());
     }
 
     void actions_data()
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("log");
         QTest::newRow("102") << "102" << "frmModPass" << -1 << "操作员更改密码设置！";
         QTest::newRow("103") << "103" << "frmOperGl" << -1 << "操作员权限管理！";
-        QTest::newRow("105") << "105" << "" << 0 << "操作员日志管理！";
+        QTest::newRow("105") << "105" << "frmRZlistGL" << 0 << "操作员日志管理！";
         QTest::newRow("109") << "109" << "" << 1 << "";
         QTest::newRow("111") << "111" << "" << -1 << "";
         QTest::newRow("204") << "204" << "" << 1 << "会员拆扣设置！";
