@@ -258,13 +258,20 @@ void TdmData::LoadSettingSlots()
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
     }
+    ComputeSettingFormats();
+}
+
+int TdmData::SlotDecimals(const QString &slot)
+{
     // A missing row or a non-number gives 2 decimals instead of a conversion failure.
-    auto decimals = [](const QString &s) {
-        bool ok = false;
-        const int d = s.trimmed().toInt(&ok);
-        return ok && d >= 0 && d <= 8 ? d : 2;
-    };
-    QuantityFormat = NumberFormat(decimals(SettingSlots[12]), 1);
-    PriceFormat = NumberFormat(decimals(SettingSlots[13]), 2);
-    AmountFormat = NumberFormat(decimals(SettingSlots[14]), 3);
+    bool ok = false;
+    const int d = slot.trimmed().toInt(&ok);
+    return ok && d >= 0 && d <= 8 ? d : 2;
+}
+
+void TdmData::ComputeSettingFormats()
+{
+    QuantityFormat = NumberFormat(SlotDecimals(SettingSlots[12]), 1);
+    PriceFormat = NumberFormat(SlotDecimals(SettingSlots[13]), 2);
+    AmountFormat = NumberFormat(SlotDecimals(SettingSlots[14]), 3);
 }

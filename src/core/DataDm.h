@@ -50,6 +50,10 @@ public:
 
     // Settings slots from KeyValue and the three derived formats.
     void LoadSettingSlots();
+    // Decimals held by slot 12, 13 or 14; a missing or unusable value counts as 2.
+    static int SlotDecimals(const QString &slot);
+    // QuantityFormat, PriceFormat and AmountFormat from slots 12 to 14.
+    static void ComputeSettingFormats();
 
     // Grid layouts, printing and export (gui).
     void LoadGridLayout(DBGridEh *grid, const QString &name);

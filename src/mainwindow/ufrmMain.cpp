@@ -16,6 +16,7 @@
 #include "ufrmModPass.h"
 #include "ufrmOperGl.h"
 #include "ufrmRZlistGL.h"
+#include "ufrmZDYset.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -93,7 +94,8 @@ const ActionDef *findDef(const QString &code)
 // Screens built into this program; the others arrive through RegisterScreen.
 bool builtIn(const QString &code)
 {
-    return code == QLatin1String("102") || code == QLatin1String("103") || code == QLatin1String("105");
+    return code == QLatin1String("102") || code == QLatin1String("103") || code == QLatin1String("104") ||
+           code == QLatin1String("105");
 }
 
 const QString WebSite = QStringLiteral("https://corvane.example/");
@@ -513,6 +515,9 @@ void TfrmMain::runScreen(const QString &code)
         ExecModal(&f);
     } else if (code == QLatin1String("103")) {
         TfrmOperGl f(this);
+        ExecModal(&f);
+    } else if (code == QLatin1String("104")) {
+        TfrmZDYset f(this);
         ExecModal(&f);
     } else if (code == QLatin1String("105")) {
         TfrmRZlistGL f(this);

@@ -277,6 +277,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("log");
         QTest::newRow("102") << "102" << "frmModPass" << -1 << "操作员更改密码设置！";
         QTest::newRow("103") << "103" << "frmOperGl" << -1 << "操作员权限管理！";
+        QTest::newRow("104") << "104" << "frmZDYset" << -1 << "自定义项目设置！";
         QTest::newRow("105") << "105" << "frmRZlistGL" << 0 << "操作员日志管理！";
         QTest::newRow("109") << "109" << "" << 1 << "";
         QTest::newRow("111") << "111" << "" << -1 << "";
