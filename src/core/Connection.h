@@ -34,7 +34,7 @@ struct ResultSet {
     std::vector<Row> rows;
 };
 
-// The one SQLite connection (the spec's ADOcnn). Every statement text is Jet SQL and goes
+// The one SQLite connection (the data module's ADOcnn). Every statement text is Jet SQL and goes
 // through the translator before SQLite sees it; ":name" parameters bind natively.
 class Connection {
 public:
