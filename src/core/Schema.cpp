@@ -1,6 +1,7 @@
 #include "Schema.h"
 #include "Clock.h"
 #include "Connection.h"
+#include "GridDefaults.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,7 @@ void CreateSchemaAndSeed(Connection &c)
     QString seed = readResource(QStringLiteral("seed.sql"));
     seed.replace(QLatin1String("{TODAY}"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
     c.execScript(seed);
-    QFile layouts(QStringLiteral(":/db/grid_layouts.sql"));
-    if (layouts.open(QIODevice::ReadOnly))
-        c.execScript(QString::fromUtf8(layouts.readAll()));
+    SeedGridLayouts(c);
     tx.commit();
 }
 

@@ -4,6 +4,7 @@
 #include "DataDm.h"
 #include "Dataset.h"
 #include "EventGuard.h"
+#include "GridDefaultsGui.h"
 #include "Screens.h"
 #include "SupportLib.h"
 #include "ufrmMain.h"
@@ -24,26 +25,6 @@ namespace {
 
 using Columns = QList<QPair<QString, QString>>;
 
-const Columns OrderColumns1 = {
-    {"F_code", "交易单号"},   {"F_beginDate", "登记日期"}, {"F_endDate", "取衣日期"},  {"F_KHcode", "会员编号"},
-    {"F_KHname", "会员名称"}, {"F_KHphone", "联系电话"},   {"F_YSprice", "应收金额"},  {"F_YWnum", "衣物件数"},
-    {"F_SSprice", "实收金额"}, {"F_YHprice", "优惠金额"},  {"F_IFzf", "收费否"},       {"F_empName", "经手人"},
-    {"F_memo1", "备注"}};
-const Columns LineColumns1 = {
-    {"F_YWcode", "编号"}, {"F_YWname", "名称"}, {"F_YWguahao", "洗衣挂号"}, {"F_FWtype", "类型"},
-    {"F_pinPai", "品牌"}, {"F_fujian", "附件"}, {"F_xiaci", "瑕疵"},        {"F_yanse", "颜色"},
-    {"F_price", "单价"},  {"F_rate", "折扣"},   {"F_amount", "数量"},       {"F_totalprice", "金额"},
-    {"F_memo1", "备注"},  {"F_IFqz", "取走否"}};
-const Columns OrderColumns2 = {
-    {"F_code", "交易单号"},   {"F_beginDate", "登记日期"}, {"F_endDate", "取衣日期"}, {"F_KHcode", "会员编号"},
-    {"F_KHname", "会员名称"}, {"F_KHphone", "联系电话"},   {"F_YSprice", "应收金额"}, {"F_YWnum", "衣物件数"},
-    {"F_Jifen", "积分"},      {"F_SSprice", "实收金额"},   {"F_YHprice", "优惠金额"}, {"F_IFzf", "收费否"},
-    {"F_memo1", "备注"},      {"F_empName", "经手人"}};
-const Columns LineColumns2 = {
-    {"F_YWcode", "编号"}, {"F_YWname", "名称"},   {"F_YWguahao", "洗衣挂号"}, {"F_IFqz", "取走否"},
-    {"F_FWtype", "类型"}, {"F_pinPai", "品牌"},   {"F_fujian", "附件"},       {"F_xiaci", "瑕疵"},
-    {"F_yanse", "颜色"},  {"F_price", "单价"},    {"F_rate", "折扣"},         {"F_amount", "数量"},
-    {"F_totalprice", "金额"}, {"F_IFpf", "赔付否"}, {"F_IFcx", "重洗否"},     {"F_memo1", "备注"}};
 const Columns MemberColumns = {{"F_code", "会员卡号"}, {"F_name", "会员姓名"}, {"F_type", "类型"}, {"F_phone", "联系电话"}};
 
 QLabel *valueLabel(QWidget *parent, const char *name, const QString &text = QString())
@@ -209,7 +190,8 @@ QWidget *TfrmMain::createReceivingTab()
 
     DBGridEh1 = new DBGridEh(page);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    setupBoardGrid(DBGridEh1, b->QryMain1, OrderColumns1);
+    setupBoardGrid(DBGridEh1, b->QryMain1, {});
+    BuildDefaultColumns(DBGridEh1, QStringLiteral("sqmain"));
     lblJYcode1 = new QLabel(page);
     lblJYcode1->setObjectName(QStringLiteral("lblJYcode1"));
     lblYSprice1 = new QLabel(page);
@@ -223,7 +205,8 @@ QWidget *TfrmMain::createReceivingTab()
     totals->addStretch();
     DBGridEh2 = new DBGridEh(page);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    setupBoardGrid(DBGridEh2, b->QryDetail1, LineColumns1);
+    setupBoardGrid(DBGridEh2, b->QryDetail1, {});
+    BuildDefaultColumns(DBGridEh2, QStringLiteral("sqdetail"));
 
     auto *lay = new QVBoxLayout(page);
     lay->addLayout(search);
@@ -272,7 +255,8 @@ QWidget *TfrmMain::createPickUpTab()
 
     DBGridEh3 = new DBGridEh(page);
     DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
-    setupBoardGrid(DBGridEh3, b->QryMain2, OrderColumns2);
+    setupBoardGrid(DBGridEh3, b->QryMain2, {});
+    BuildDefaultColumns(DBGridEh3, QStringLiteral("lqmain"));
     lblJYcode2 = new QLabel(page);
     lblJYcode2->setObjectName(QStringLiteral("lblJYcode2"));
     lblYSprice2 = new QLabel(page);
@@ -286,7 +270,8 @@ QWidget *TfrmMain::createPickUpTab()
     totals->addStretch();
     DBGridEh4 = new DBGridEh(page);
     DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
-    setupBoardGrid(DBGridEh4, b->QryDetail2, LineColumns2);
+    setupBoardGrid(DBGridEh4, b->QryDetail2, {});
+    BuildDefaultColumns(DBGridEh4, QStringLiteral("lqdetail"));
 
     auto *lay = new QVBoxLayout(page);
     lay->addLayout(search);

@@ -3,6 +3,7 @@
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "DateTimePicker.h"
+#include "GridDefaultsGui.h"
 #include "PubUnit.h"
 #include "SqlQuote.h"
 #include "SupportLib.h"
@@ -54,11 +55,7 @@ TfrmRZlistGL::TfrmRZlistGL(QWidget *parent) : TStatListForm(parent)
     cbbOperType->installEventFilter(this);
     cbbEmpName->installEventFilter(this);
 
-    DBGridEh1->addColumn(QStringLiteral("F_EmpName"), QStringLiteral("操作员"), 100);
-    DBGridEh1->addColumn(QStringLiteral("F_OperType"), QStringLiteral("操作类型"), 220);
-    DBGridEh1->addColumn(QStringLiteral("F_OperDate"), QStringLiteral("操作日期"), 100);
-    DBGridEh1->addColumn(QStringLiteral("F_OperTime"), QStringLiteral("操作时间"), 90)->setDisplayFormat(
-        QStringLiteral("hh:nn:ss"));
+    BuildDefaultColumns(DBGridEh1, QStringLiteral("rzlistgl"));
     DBGridEh1->setLayoutName(QStringLiteral("rzlistgl"));
     DBGridEh1->setSortAllColumns(true); // unlike the statistics lists, every column sorts
     resize(900, 600);
