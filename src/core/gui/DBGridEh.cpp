@@ -577,6 +577,14 @@ void DBGridEh::syncColumnOrder() const
     m_columns = std::move(ordered);
     m_sums.clear();
     self->m_model->columnsChanged();
+    // The header keeps its moved sections across a model reset; now that the columns carry
+    // the order, put the sections back in place or the next call would reorder once more.
+    QHeaderView *hv = self->horizontalHeader();
+    self->m_applyingHeader = true;
+    for (int v = 0; v < n; ++v)
+        if (hv->logicalIndex(v) != v)
+            hv->moveSection(hv->visualIndex(v), v);
+    self->m_applyingHeader = false;
     self->applyHeader();
 }
 
@@ -640,6 +648,8 @@ void DBGridEh::onSectionResized(int logical, int, int newSize)
 void DBGridEh::onSectionMoved(int, int, int)
 {
     m_footer->update();
+    if (m_applyingHeader)
+        return;
     QTimer::singleShot(0, this, [this] { syncColumnOrder(); });
 }
 
@@ -663,6 +673,8 @@ QList<int> DBGridEh::selectedRows() const
     for (const QModelIndex &i : selectionModel()->selectedRows())
         rows << i.row();
     std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && m_ds && m_ds->recNo() >= 0)
+        rows << m_ds->recNo();
     return rows;
 }
 

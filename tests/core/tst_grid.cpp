@@ -1,0 +1,740 @@
+// The grid widget and the data module's grid operations: layouts in cfg_Grid, the field
+// list, money formats, footers, title sorting, the popup menu, printing and export.
+#include "Clock.h"
+#include "DBGridEh.h"
+#include "GridExport.h"
+#include "GridPrint.h"
+#include "PubUnit.h"
+#include "TestSupport.h"
+#include "ufrmDispFieldXZ.h"
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+// One cell of a written workbook as the spreadsheet would read it.
+struct SheetCell {
+    QString value;  // the shared string or the stored number, empty for a blank cell
+    QString format; // number format code ("@" text, "" general)
+    bool text = false;
+};
+
+// A small .xlsx reader: enough of the zip parts to see the cells, their number formats and
+// the sheet's name. An .xlsx is a zip archive; `unzip -p` hands out one part.
+class Workbook {
+public:
+    static bool canRead() { return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty(); }
+
+    explicit Workbook(const QString &file)
+    {
+        readSharedStrings(part(file, QStringLiteral("xl/sharedStrings.xml")));
+        readStyles(part(file, QStringLiteral("xl/styles.xml")));
+        QXmlStreamReader wb(part(file, QStringLiteral("xl/workbook.xml")));
+        while (!wb.atEnd() && sheetName.isEmpty())
+            if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet"))
+                sheetName = wb.attributes().value(QLatin1String("name")).toString();
+        readSheet(part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    }
+
+    QString sheetName;
+    QHash<QString, SheetCell> cells; // by reference, "A1"
+    // Sheet columns ("A", "E") that hold any cell.
+    QSet<QString> columns() const
+    {
+        QSet<QString> s;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            s.insert(QString(it.key()).remove(QRegularExpression(QStringLiteral("\\d"))));
+        return s;
+    }
+
+private:
+    static QByteArray part(const QString &file, const QString &name)
+    {
+        QProcess p;
+        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, name});
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput();
+    }
+
+    void readSharedStrings(const QByteArray &xml)
+    {
+        QXmlStreamReader r(xml);
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("si"))
+                m_strings << QString();
+            else if (r.isStartElement() && r.name() == QLatin1String("t"))
+                m_strings.last() += r.readElementText();
+        }
+    }
+
+    void readStyles(const QByteArray &xml)
+    {
+        QHash<int, QString> codes{{0, QString()}, {49, QStringLiteral("@")}};
+        QXmlStreamReader r(xml);
+        bool inCellXfs = false;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("numFmt"))
+                codes.insert(r.attributes().value(QLatin1String("numFmtId")).toInt(),
+                             r.attributes().value(QLatin1String("formatCode")).toString());
+            else if (r.name() == QLatin1String("cellXfs"))
+                inCellXfs = r.isStartElement();
+            else if (inCellXfs && r.isStartElement() && r.name() == QLatin1String("xf"))
+                m_xfFormats << codes.value(r.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                           QStringLiteral("builtin"));
+        }
+    }
+
+    void readSheet(const QByteArray &xml)
+    {
+        QXmlStreamReader r(xml);
+        QString ref;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("c")) {
+                ref = r.attributes().value(QLatin1String("r")).toString();
+                SheetCell c;
+                c.text = r.attributes().value(QLatin1String("t")) == QLatin1String("s");
+                c.format = m_xfFormats.value(r.attributes().value(QLatin1String("s")).toInt());
+                cells.insert(ref, c);
+            } else if (r.isStartElement() && r.name() == QLatin1String("v")) {
+                SheetCell &c = cells[ref];
+                const QString v = r.readElementText();
+                c.value = c.text ? m_strings.value(v.toInt()) : v;
+            }
+        }
+    }
+
+    QStringList m_strings;
+    QStringList m_xfFormats;
+};
+
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TempDb> m_db;
+    std::unique_ptr<Dataset> m_qry;
+    std::unique_ptr<DBGridEh> m_grid;
+    QTemporaryDir m_out;
+
+    // The designed columns of the screen, before any layout.
+    static const QStringList &designed()
+    {
+        static const QStringList f{"F_code", "F_YWname", "F_amount", "F_totalprice", "F_memo1"};
+        return f;
+    }
+
+    QStringList columnTexts(int column) const
+    {
+        QStringList l;
+        for (int r = 0; r < m_qry->recordCount(); ++r)
+            l << m_grid->cellText(r, column);
+        return l;
+    }
+
+    int cfgRows(const QString &where = QStringLiteral("1=1"))
+    {
+        return m_db->dm().QueryInt(QStringLiteral("select count(*) from cfg_Grid where ") + where);
+    }
+
+    // cfg_Grid rows of the test layouts, one text per row, to see that nothing changed.
+    QStringList layoutSnapshot()
+    {
+        Dataset q(&m_db->cnn(), QStringLiteral("snap"));
+        q.setSql(QStringLiteral("select * from cfg_Grid where F_name in ('TstLines','Other') order by F_ID"));
+        q.open();
+        QStringList l;
+        for (int r = 0; r < q.recordCount(); ++r) {
+            QStringList cols;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                cols << q.textAt(r, c);
+            l << cols.join(QLatin1Char('|'));
+        }
+        return l;
+    }
+
+    QString cfgText(const QString &field, const QString &column)
+    {
+        return m_db->dm().QueryString(QStringLiteral("select ") + column +
+                                      QStringLiteral(" from cfg_Grid where F_name = 'TstLines' and F_FieldName = '") +
+                                      field + QStringLiteral("'"));
+    }
+
+    void clickHeader(DBGridEh *g, int column)
+    {
+        QHeaderView *h = g->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TempDb>();
+        Clock::setFixed(QDateTime(QDate(2024, 1, 20), QTime(10, 0)));
+        m_db->exec(QStringLiteral(
+            "insert into XYbillD(F_code,F_YWname,F_price,F_amount,F_totalprice,F_memo1,F_IFqz) values"
+            "('B001','衬衫',12.5,2,25,'b',0),('B002','西裤',30,1,30,'a',1),"
+            "('B003','大衣',80,1,80,'c',0),('B004','领带',8.25,4,33,'d',0);"
+            // Rows in another order than F_Order; the empty field name is no column.
+            "insert into cfg_Grid(F_name,F_FieldName,F_Caption,F_Width,F_Visible,F_ReadOnly,F_DisplayFormat,"
+            "F_FooterValue,F_FooterType,F_Alignment,F_Order) values"
+            "('TstLines','F_totalprice','金额',90,1,1,'0.00','',2,5,2),"
+            "('TstLines','F_code','单号',70,1,0,'','合计',1,1,0),"
+            "('TstLines','','空',50,1,0,'','',0,0,1),"
+            "('TstLines','F_YWname','衣物',120,0,0,'','',0,0,1),"
+            "('TstLines','F_memo1','备注',60,1,0,'','x',9,2,3),"
+            "('Other','F_price','单价',80,1,0,'','',0,0,0)"));
+        m_qry = std::make_unique<Dataset>(&m_db->cnn(), QStringLiteral("QryMain"));
+        m_qry->setSql(QStringLiteral("select * from XYbillD order by F_ID"));
+        m_qry->open();
+        m_grid = std::make_unique<DBGridEh>();
+        m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+        m_grid->setDataset(m_qry.get());
+        for (const QString &f : designed())
+            m_grid->addColumn(f, f.mid(2), 80);
+        m_grid->resize(700, 300);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+        new QAbstractItemModelTester(m_grid->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     m_grid.get());
+        QuantityFormat = TdmData::NumberFormat(1, 1);
+        PriceFormat = TdmData::NumberFormat(3, 2);
+        AmountFormat = TdmData::NumberFormat(0, 3);
+    }
+
+    void cleanup()
+    {
+        SetExportFolder(QString());
+        SetExportOpener({});
+        SetPlatformErrorBox({});
+        m_grid.reset();
+        m_qry.reset();
+        m_db.reset();
+    }
+
+    void layoutWithoutRowsKeepsDesign()
+    {
+        MessageRecorder rec;
+        m_db->dm().LoadGridLayout(m_grid.get(), QStringLiteral("nosuchlayout"));
+        QCOMPARE(m_grid->fieldNames(), designed());
+        QCOMPARE(m_grid->columnAt(1)->title(), QStringLiteral("YWname"));
+        QCOMPARE(rec.count(), 0);
+    }
+
+    void loadLayout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("as stored") << "TstLines";
+        QTest::newRow("lower case") << "tstlines";
+        QTest::newRow("upper case") << "TSTLINES";
+    }
+    void loadLayout()
+    {
+        QFETCH(QString, name);
+        MessageRecorder rec;
+        m_db->dm().LoadGridLayout(m_grid.get(), name);
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(m_grid->fieldNames(), (QStringList{"F_code", "F_YWname", "F_totalprice", "F_memo1"}));
+
+        struct Want {
+            QString title;
+            int width;
+            bool visible, readOnly;
+            QString pattern;
+            int footerType;
+            QString footerValue;
+            int alignment;
+            Qt::Alignment shown;
+        };
+        const QList<Want> want{
+            {"单号", 70, true, false, "", 1, "合计", 1, Qt::AlignHCenter},
+            {"衣物", 120, false, false, "", 0, "", 0, Qt::AlignLeft},
+            // 5 is no alignment: the number keeps its default place on the right.
+            {"金额", 90, true, true, "0.00", 2, "", -1, Qt::AlignRight},
+            // A footer kind other than 1 or 2 is none.
+            {"备注", 60, true, false, "", 0, "x", 2, Qt::AlignRight},
+        };
+        for (int i = 0; i < want.size(); ++i) {
+            const DBGridColumn *c = m_grid->columnAt(i);
+            const Want &w = want[i];
+            QCOMPARE(c->title(), w.title);
+            QCOMPARE(c->width(), w.width);
+            QCOMPARE(c->visible(), w.visible);
+            QCOMPARE(c->readOnly(), w.readOnly);
+            QCOMPARE(c->displayFormat(), w.pattern);
+            QCOMPARE(c->footerDisplayFormat(), w.pattern);
+            QCOMPARE(c->footerType(), w.footerType);
+            QCOMPARE(c->footerValue(), w.footerValue);
+            QCOMPARE(c->alignment(), w.alignment);
+            QCOMPARE(m_grid->cellAlignment(i) & Qt::AlignHorizontal_Mask, w.shown);
+            QCOMPARE(m_grid->horizontalHeader()->isSectionHidden(i), !w.visible);
+            if (w.visible)
+                QCOMPARE(m_grid->horizontalHeader()->sectionSize(i), w.width);
+            QCOMPARE(m_grid->gridModel()->headerData(i, Qt::Horizontal).toString(), w.title);
+            QCOMPARE(m_grid->gridModel()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                     int(Qt::AlignCenter));
+        }
+        // The pattern reaches the cells and the footer; the fixed text stands in its footer.
+        QCOMPARE(columnTexts(2), (QStringList{"25.00", "30.00", "80.00", "33.00"}));
+        QCOMPARE(m_grid->footerText(2), QStringLiteral("168.00"));
+        QCOMPARE(m_grid->footerText(0), QStringLiteral("合计"));
+        QCOMPARE(m_grid->footerText(3), QString());
+        // Read-only comes from the layout.
+        QVERIFY(!(m_grid->gridModel()->flags(m_grid->gridModel()->index(0, 2)) & Qt::ItemIsEditable));
+        QVERIFY(m_grid->gridModel()->flags(m_grid->gridModel()->index(0, 3)) & Qt::ItemIsEditable);
+    }
+
+    void loadFailureReports()
+    {
+        m_db->exec(QStringLiteral("alter table cfg_Grid rename to cfg_Grid_gone"));
+        MessageRecorder rec;
+        m_db->dm().LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{DmText::OperFailed, MessError}}));
+        QCOMPARE(m_grid->fieldNames(), designed());
+    }
+
+    void saveRestoresOrder()
+    {
+        TdmData &dm = m_db->dm();
+        dm.LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        // The user drags "备注" to the front and widens "单号".
+        QHeaderView *h = m_grid->horizontalHeader();
+        h->moveSection(h->visualIndex(3), 0);
+        h->resizeSection(h->logicalIndex(1), 110);
+        QCoreApplication::processEvents();
+        const QStringList order{"F_memo1", "F_code", "F_YWname", "F_totalprice"};
+        QCOMPARE(m_grid->fieldNames(), order);
+        QCOMPARE(m_grid->fieldNames(), order); // reading the order again does not move anything
+        m_grid->column(QStringLiteral("F_YWname"))->setVisible(true);
+        m_grid->column(QStringLiteral("F_totalprice"))->setTitle(QStringLiteral("总金额"));
+        MessageRecorder rec;
+        dm.SaveGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        QCOMPARE(rec.count(), 0);
+        QVERIFY(dm.QryPub->sql().contains(QStringLiteral("F_name = 'tstlines'")));
+
+        for (int i = 0; i < order.size(); ++i)
+            QCOMPARE(cfgText(order[i], QStringLiteral("F_Order")), QString::number(i));
+        QCOMPARE(cfgText(QStringLiteral("F_code"), QStringLiteral("F_Width")), QStringLiteral("110"));
+        QCOMPARE(cfgText(QStringLiteral("F_YWname"), QStringLiteral("F_Visible")), QStringLiteral("True"));
+        // The column without an alignment of its own stores where it shows: right.
+        QCOMPARE(cfgText(QStringLiteral("F_totalprice"), QStringLiteral("F_Alignment")), QStringLiteral("2"));
+        QCOMPARE(cfgText(QStringLiteral("F_memo1"), QStringLiteral("F_FooterType")), QStringLiteral("0"));
+
+        DBGridEh again;
+        again.setDataset(m_qry.get());
+        dm.LoadGridLayout(&again, QStringLiteral("tstlines"));
+        QCOMPARE(again.fieldNames(), order);
+        QCOMPARE(again.column(QStringLiteral("F_code"))->width(), 110);
+        QCOMPARE(again.column(QStringLiteral("F_totalprice"))->title(), QStringLiteral("总金额"));
+        QVERIFY(again.column(QStringLiteral("F_YWname"))->visible());
+        QCOMPARE(again.column(QStringLiteral("F_totalprice"))->displayFormat(), QStringLiteral("0.00"));
+        QCOMPARE(again.column(QStringLiteral("F_totalprice"))->footerType(), 2);
+    }
+
+    void saveLeavesUnknownColumns()
+    {
+        TdmData &dm = m_db->dm();
+        dm.LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        m_grid->addColumn(QStringLiteral("F_price"), QStringLiteral("单价"), 75);
+        const int before = cfgRows();
+        MessageRecorder rec;
+        dm.SaveGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(cfgRows(), before);
+        QCOMPARE(cfgRows(QStringLiteral("F_name = 'TstLines' and F_FieldName = 'F_price'")), 0);
+        // The row of the same field in another layout is not touched.
+        QCOMPARE(m_db->dm().QueryInt(QStringLiteral("select F_Width from cfg_Grid where F_name = 'Other'")), 80);
+    }
+
+    void saveFailureReportsEachColumn()
+    {
+        TdmData &dm = m_db->dm();
+        dm.LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        m_db->exec(QStringLiteral("create trigger lockrows before update on cfg_Grid "
+                                  "when old.F_FieldName in ('F_code','F_totalprice') "
+                                  "begin select raise(abort, 'locked'); end"));
+        for (int i = 0; i < m_grid->columnCount(); ++i)
+            m_grid->columnAt(i)->setWidth(33);
+        MessageRecorder rec;
+        dm.SaveGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        QCOMPARE(rec.messages,
+                 (QList<QPair<QString, int>>{{DmText::OperFailed, MessError}, {DmText::OperFailed, MessError}}));
+        // The columns after a failing one are still saved.
+        QCOMPARE(cfgText(QStringLiteral("F_YWname"), QStringLiteral("F_Width")), QStringLiteral("33"));
+        QCOMPARE(cfgText(QStringLiteral("F_memo1"), QStringLiteral("F_Width")), QStringLiteral("33"));
+        QCOMPARE(cfgText(QStringLiteral("F_code"), QStringLiteral("F_Width")), QStringLiteral("70"));
+    }
+
+    void chooseColumns_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("确定 applies the ticks") << true;
+        QTest::newRow("取消 changes nothing") << false;
+    }
+    void chooseColumns()
+    {
+        QFETCH(bool, ok);
+        m_db->dm().LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        const QStringList before = layoutSnapshot();
+        QStringList lines;
+        QList<bool> ticked;
+        ModalScript modal;
+        modal.then([&](QDialog *d) {
+            auto *dlg = qobject_cast<TFrmDispFieldXZ *>(d);
+            if (!dlg || d->windowTitle() != QStringLiteral("字段列表"))
+                return int(QDialog::Rejected);
+            auto *list = d->findChild<QListWidget *>(QStringLiteral("CheckListBox1"));
+            for (int i = 0; i < list->count(); ++i) {
+                lines << list->item(i)->text();
+                ticked << (list->item(i)->checkState() == Qt::Checked);
+            }
+            list->item(0)->setCheckState(Qt::Unchecked); // 单号 off
+            list->item(1)->setCheckState(Qt::Checked);   // 衣物 on
+            (ok ? dlg->btnOK : dlg->btnCancel)->click();
+            return d->result();
+        });
+        QMenu *menu = m_grid->popupMenu();
+        QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("显示字段列表"));
+        menu->actions().value(0)->trigger();
+        QCOMPARE(modal.seen.size(), 1);
+        QCOMPARE(lines, (QStringList{"单号", "衣物", "金额", "备注"}));
+        QCOMPARE(ticked, (QList<bool>{true, false, true, true}));
+        QList<bool> visible;
+        for (int i = 0; i < m_grid->columnCount(); ++i)
+            visible << m_grid->columnAt(i)->visible();
+        QCOMPARE(visible, ok ? (QList<bool>{false, true, true, true}) : (QList<bool>{true, false, true, true}));
+        QCOMPARE(m_grid->horizontalHeader()->isSectionHidden(0), ok);
+        QCOMPARE(layoutSnapshot(), before);
+    }
+
+    void moneyFormats_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("pattern"); // "Q", "P", "A" or "old" (unchanged)
+        QTest::addColumn<int>("footerType");
+        QTest::newRow("1 unit price") << 1 << "F_price" << "P" << 1;
+        QTest::newRow("1 rate") << 1 << "F_rate" << "Q" << 1;
+        QTest::newRow("1 rate overrides price") << 1 << "F_price_rate" << "Q" << 1;
+        QTest::newRow("1 no underscore before price") << 1 << "F_totalprice" << "old" << 1;
+        QTest::newRow("2 price") << 2 << "F_price" << "A" << 2;
+        QTest::newRow("2 amount of money") << 2 << "F_totalprice" << "A" << 2;
+        QTest::newRow("2 quantity untouched") << 2 << "F_amount" << "old" << 1;
+        QTest::newRow("3 unit price") << 3 << "F_price" << "P" << 1;
+        QTest::newRow("3 quantity") << 3 << "F_amount" << "Q" << 2;
+        QTest::newRow("3 totalprice overrides price") << 3 << "F_totalprice" << "A" << 2;
+        QTest::newRow("3 upper-case name") << 3 << "F_TOTALPRICE" << "A" << 2;
+        QTest::newRow("3 other field") << 3 << "F_code" << "old" << 1;
+    }
+    void moneyFormats()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, pattern);
+        QFETCH(int, footerType);
+        m_grid->clearColumns();
+        DBGridColumn *c = m_grid->addColumn(field);
+        c->setDisplayFormat(QStringLiteral("old"));
+        c->setFooterDisplayFormat(QStringLiteral("old"));
+        c->setFooterType(1);
+        m_db->dm().ApplyMoneyFormats(m_grid.get(), kind);
+        const QString want = pattern == QLatin1String("Q")   ? QuantityFormat
+                             : pattern == QLatin1String("P") ? PriceFormat
+                             : pattern == QLatin1String("A") ? AmountFormat
+                                                             : QStringLiteral("old");
+        QCOMPARE(c->displayFormat(), want);
+        QCOMPARE(c->footerDisplayFormat(), want);
+        QCOMPARE(c->footerType(), footerType);
+    }
+
+    void garmentLinesAndFilteredFooter()
+    {
+        m_grid->addColumn(QStringLiteral("F_price"));
+        m_db->dm().ApplyMoneyFormats(m_grid.get(), 3);
+        const int price = m_grid->column(QStringLiteral("F_price"))->index();
+        const int amount = m_grid->column(QStringLiteral("F_amount"))->index();
+        const int total = m_grid->column(QStringLiteral("F_totalprice"))->index();
+        QCOMPARE(columnTexts(price), (QStringList{"￥12.50", "￥30.00", "￥80.00", "￥8.25"}));
+        QCOMPARE(m_grid->footerText(price), QString());
+        QCOMPARE(m_grid->footerText(amount), QStringLiteral("8"));
+        QCOMPARE(m_grid->footerText(total), QStringLiteral("￥168"));
+
+        // Only the rows that pass the filter count.
+        m_qry->setFilter(QStringLiteral("F_IFqz = false"));
+        m_qry->setFiltered(true);
+        QCOMPARE(m_grid->gridModel()->rowCount(), 3);
+        QCOMPARE(m_grid->footerText(amount), QStringLiteral("7"));
+        QCOMPARE(m_grid->footerText(total), QStringLiteral("￥138"));
+        // An edited cell changes the sum at once.
+        m_qry->setRecNo(0);
+        m_qry->setValue(QStringLiteral("F_totalprice"), 125.4);
+        m_qry->post();
+        QCOMPARE(m_grid->footerText(total), QStringLiteral("￥238"));
+        m_qry->setFiltered(false);
+        QCOMPARE(m_grid->footerText(total), QStringLiteral("￥268"));
+    }
+
+    void titleClickSorts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("sortAll");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::addColumn<QStringList>("descending");
+        const QStringList unsorted{"b", "a", "c", "d"};
+        QTest::newRow("money column") << "F_totalprice" << false << QStringList{"25", "30", "33", "80"}
+                                      << QStringList{"80", "33", "30", "25"};
+        QTest::newRow("remark column keeps the rows") << "F_memo1" << false << unsorted << unsorted;
+        QTest::newRow("remark column where every column sorts")
+            << "F_memo1" << true << QStringList{"a", "b", "c", "d"} << QStringList{"d", "c", "b", "a"};
+    }
+    void titleClickSorts()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, sortAll);
+        QFETCH(QStringList, ascending);
+        QFETCH(QStringList, descending);
+        m_grid->setSortAllColumns(sortAll);
+        const int c = m_grid->column(field)->index();
+        QSignalSpy clicked(m_grid.get(), &DBGridEh::titleClicked);
+        clickHeader(m_grid.get(), c);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(m_grid->columnAt(c)->sortMarker(), SortMarker::Ascending);
+        QCOMPARE(columnTexts(c), ascending);
+        clickHeader(m_grid.get(), c);
+        QCOMPARE(m_grid->columnAt(c)->sortMarker(), SortMarker::Descending);
+        QCOMPARE(columnTexts(c), descending);
+        clickHeader(m_grid.get(), c); // descending turns back to ascending
+        QCOMPARE(m_grid->columnAt(c)->sortMarker(), SortMarker::Ascending);
+        QCOMPARE(columnTexts(c), ascending);
+    }
+
+    void titleClickNeedsOpenQuery()
+    {
+        m_qry->close();
+        m_grid->clickTitle(m_grid->column(QStringLiteral("F_totalprice"))->index());
+        QCOMPARE(m_grid->column(QStringLiteral("F_totalprice"))->sortMarker(), SortMarker::None);
+        QVERIFY(m_qry->sortField().isEmpty());
+    }
+
+    void popupSaveAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("width");
+        QTest::newRow("no") << 2 << "70";
+        QTest::newRow("yes") << 1 << "44";
+    }
+    void popupSaveAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, width);
+        m_grid->setLayoutName(QStringLiteral("TstLines"));
+        m_db->dm().LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        m_grid->column(QStringLiteral("F_code"))->setWidth(44);
+        MessageRecorder rec;
+        rec.answer(answer);
+        QAction *save = m_grid->popupMenu()->actions().value(1);
+        QCOMPARE(save->text(), QStringLiteral("保存当前设置"));
+        save->trigger();
+        QCOMPARE(rec.messages.value(0), (QPair<QString, int>{QStringLiteral("真的要保存当前网格设置吗？"), MessQuestion}));
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(cfgText(QStringLiteral("F_code"), QStringLiteral("F_Width")), width);
+    }
+
+    void multiSelectAndTicks()
+    {
+        DatasetGridModel *model = m_grid->gridModel();
+        m_grid->setMultiSelect(true);
+        m_qry->setRecNo(2);
+        m_grid->clearSelection();
+        QCOMPARE(m_grid->selectedRows(), QList<int>{2}); // none selected: the current row
+        m_grid->selectionModel()->select(model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_grid->selectionModel()->select(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(m_grid->selectedRows(), (QList<int>{1, 3}));
+
+        // The yes/no field as a tick column.
+        const int tick = m_grid->addColumn(QStringLiteral("F_IFqz"), QStringLiteral("选中"))->index();
+        m_grid->setCheckField(QStringLiteral("f_ifqz"));
+        QVERIFY(model->flags(model->index(0, tick)) & Qt::ItemIsUserCheckable);
+        QCOMPARE(model->data(model->index(1, tick), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(model->data(model->index(0, tick), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(model->setData(model->index(0, tick), int(Qt::Checked), Qt::CheckStateRole));
+        QCOMPARE(m_qry->valueAt(0, m_qry->fieldIndex(QStringLiteral("F_IFqz"))).toBool(), true);
+        QVERIFY(m_qry->hasPendingChanges());
+        // A read-only column or grid takes no edits.
+        m_grid->column(QStringLiteral("F_code"))->setReadOnly(true);
+        QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("X"), Qt::EditRole));
+        QCOMPARE(m_grid->cellText(0, 0), QStringLiteral("B001"));
+        m_grid->setReadOnly(true);
+        QVERIFY(!model->setData(model->index(0, tick), int(Qt::Unchecked), Qt::CheckStateRole));
+    }
+
+    void exportLayout()
+    {
+        if (!Workbook::canRead())
+            QSKIP("unzip is not installed");
+        m_db->exec(QStringLiteral("insert into XYbillM(F_code,F_endDate) values"
+                                  "('B001','1900-08-14 00:00:00'),('B002','2024-01-18 15:30:00'),('B004','1900-08-14')"));
+        Dataset q(&m_db->cnn(), QStringLiteral("QryExport"));
+        q.setSql(QStringLiteral("select d.F_code, d.F_YWname, d.F_amount, d.F_price, d.F_totalprice, m.F_endDate, "
+                                "d.F_memo1 from XYbillD d left join XYbillM m on m.F_code = d.F_code order by d.F_ID"));
+        q.open();
+        DBGridEh g;
+        g.setDataset(&q);
+        const QStringList titles{"单号", "衣物", "数量", "单价", "金额", "取衣日期", "备注"};
+        for (int i = 0; i < q.fieldCount(); ++i)
+            g.addColumn(q.field(i).name, titles[i]);
+        for (int i = 1; i <= 3; ++i)
+            g.columnAt(i)->setVisible(false);
+        g.columnAt(4)->setDisplayFormat(QStringLiteral("￥,0.00##"));
+        g.clickTitle(4);
+        g.clickTitle(4); // descending: the sheet follows the grid's order
+        q.setRecNo(2);
+
+        const QString file = m_out.filePath(QStringLiteral("lines.xlsx"));
+        QString error;
+        QVERIFY2(WriteGridWorkbook(&g, QStringLiteral("收取衣物明细统计列表"), file, &error), qPrintable(error));
+        QCOMPARE(q.recNo(), 0); // back on the first record
+
+        const Workbook wb(file);
+        QCOMPARE(wb.sheetName, QStringLiteral("收取衣物明细统计列表"));
+        // Hidden columns 2 to 4 leave their sheet columns empty; 金额 stays in column 5 (E).
+        QCOMPARE(wb.columns(), (QSet<QString>{"A", "E", "F", "G"}));
+        QCOMPARE(wb.cells.value("A1").value, QStringLiteral("单号"));
+        QCOMPARE(wb.cells.value("E1").value, QStringLiteral("金额"));
+        QCOMPARE(wb.cells.value("G1").value, QStringLiteral("备注"));
+
+        const QStringList codes{"B003", "B004", "B002", "B001"};
+        const QStringList totals{"80", "33", "30", "25"};
+        const QStringList dates{"", "", "2024-01-18 15:30:00", ""}; // 1900-08-14 is an empty date
+        for (int r = 0; r < 4; ++r) {
+            const QString row = QString::number(r + 2);
+            const SheetCell code = wb.cells.value("A" + row), total = wb.cells.value("E" + row),
+                            date = wb.cells.value("F" + row);
+            QCOMPARE(code.value, codes[r]);
+            QVERIFY(code.text);
+            QCOMPARE(code.format, QStringLiteral("@"));
+            QCOMPARE(total.value, totals[r]);
+            QVERIFY(!total.text);
+            QCOMPARE(total.format, QStringLiteral("\"￥\"#,##0.00##"));
+            QCOMPARE(date.value, dates[r]);
+            QCOMPARE(date.format, QStringLiteral("@"));
+        }
+        QVERIFY(!wb.cells.contains("A6"));
+    }
+
+    void excelNumberFormat_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("excel");
+        QTest::newRow("money") << "￥,0.00##" << "\"￥\"#,##0.00##";
+        QTest::newRow("whole yuan") << "￥,0." << "\"￥\"#,##0";
+        QTest::newRow("quantity") << "0.##" << "0.##";
+        QTest::newRow("two sections") << ",0.##;-,0.##" << "#,##0.##;\"-\"#,##0.##";
+        QTest::newRow("none") << "" << "";
+    }
+    void excelNumberFormat()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, excel);
+        QCOMPARE(ExcelNumberFormat(pattern), excel);
+    }
+
+    void exportThroughDataModule_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("written and shown") << true << true << false;
+        QTest::newRow("cannot be written") << false << true << true;
+        QTest::newRow("cannot be shown") << true << false << true;
+    }
+    void exportThroughDataModule()
+    {
+        QFETCH(bool, writable);
+        QFETCH(bool, opens);
+        QFETCH(bool, fails);
+        QFile blocker(m_out.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // A folder under a plain file can never be made.
+        SetExportFolder(writable ? m_out.filePath(QStringLiteral("export")) : blocker.fileName() + QStringLiteral("/x"));
+        QStringList opened;
+        SetExportOpener([&](const QString &path) {
+            opened << path;
+            return opens;
+        });
+        QList<QPair<QString, QString>> boxes;
+        SetPlatformErrorBox([&](const QString &title, const QString &text) { boxes << qMakePair(title, text); });
+        m_db->dm().ExportGridToExcel(m_grid.get(), QStringLiteral("衣物列表"), true);
+        if (fails)
+            QCOMPARE(boxes, (QList<QPair<QString, QString>>{
+                                {QStringLiteral("错误"), QStringLiteral("系统中的MS Excel软件没有安装或安装不正确！")}}));
+        else
+            QVERIFY(boxes.isEmpty());
+        QCOMPARE(opened.size(), writable ? 1 : 0);
+        if (writable)
+            QVERIFY(QFile::exists(opened.value(0)));
+    }
+
+    void printFooterText_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("date") << "date" << "打印日期：2024年01月20日";
+        QTest::newRow("only exactly date") << "Date" << "Date";
+        QTest::newRow("other text") << "第一页" << "第一页";
+    }
+    void printFooterText()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, printed);
+        QCOMPARE(PrintFooterText(given), printed);
+    }
+
+    void printGridToPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        m_db->dm().ApplyMoneyFormats(m_grid.get(), 3);
+        m_grid->column(QStringLiteral("F_YWname"))->setVisible(false);
+        const QString pdf = m_out.filePath(QStringLiteral("grid.pdf"));
+        ModalScript modal;
+        modal.then([&](QDialog *d) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+            if (!preview)
+                return int(QDialog::Rejected);
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            d->findChild<QPrintPreviewWidget *>()->print();
+            return int(QDialog::Accepted);
+        });
+        m_db->dm().PrintGrid(m_grid.get(), QStringLiteral("衣物明细列表"), 1, QStringLiteral("date"),
+                             QStringLiteral("一号店"));
+        QCOMPARE(modal.seen.size(), 1);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
+        for (const QString &want : {"衣物明细列表", "打印日期：2024年01月20日", "一号店", "code", "totalprice", "B004",
+                                    "￥33", "￥168"})
+            QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" missing in:\n") + text));
+        QVERIFY(!text.contains(QStringLiteral("衬衫"))); // hidden column
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"
