@@ -4,6 +4,7 @@
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "Dataset.h"
+#include "GridDefaults.h"
 #include "PubUnit.h"
 #include "ufrmMain.h"
 #include <QAbstractItemModelTester>
@@ -50,6 +51,23 @@ QStringList column(const Dataset *q, const QString &field)
 class TestBoard : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void gridsShowSeededLayouts()
+    {
+        TempDb db;
+        auto frm = openBoard(this);
+        const QList<QPair<DBGridEh *, QString>> grids = {{frm->DBGridEh1, "sqmain"},
+                                                         {frm->DBGridEh2, "sqdetail"},
+                                                         {frm->DBGridEh3, "lqmain"},
+                                                         {frm->DBGridEh4, "lqdetail"}};
+        for (const auto &[grid, name] : grids) {
+            QStringList designed;
+            for (const GridDefaultColumn &c : DefaultGridColumns(name))
+                designed << QString::fromUtf8(c.field);
+            QVERIFY(!designed.isEmpty());
+            QCOMPARE(grid->fieldNames(), designed);
+        }
+    }
+
     void memberPanel()
     {
         TempDb db;

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DateTimePicker.h"
+#include "GridDefaults.h"
 #include "TestSupport.h"
 #include "PubUnit.h"
 #include "ufrmRZlistGL.h"
@@ -42,6 +43,10 @@ private Q_SLOTS:
         QCOMPARE(frm.dtpToDate->dateTime(), QDateTime(QDate(2024, 1, 20), QTime(10, 0)));
         QVERIFY(frm.dtpFromDate->checked() && frm.dtpToDate->checked());
         QVERIFY(!frm.QryTable->active()); // no query before "查询"
+        QStringList designed;
+        for (const GridDefaultColumn &c : DefaultGridColumns(QStringLiteral("rzlistgl")))
+            designed << QString::fromUtf8(c.field);
+        QCOMPARE(frm.DBGridEh1->fieldNames(), designed);
         QCOMPARE(frm.StatusPanel(3)->text(), VendorCaption + QStringLiteral("  "));
 
         QTest::keyClick(&frm, Qt::Key_Q, Qt::ControlModifier);
