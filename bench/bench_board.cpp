@@ -1,10 +1,10 @@
 // Times the counter board on a large shop: showing a member with 200 orders on the
 // receiving tab, and each keystroke of the pick-up search, as the clerk sees them (queries,
 // grids and totals lines refreshed).
+#include "BenchDb.h"
 #include "BoardStore.h"
 #include "DataDm.h"
 #include "Dataset.h"
-#include "IniFile.h"
 #include "PubUnit.h"
 #include "Schema.h"
 #include "ufrmMain.h"
@@ -12,25 +12,18 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchOffscreen();
     QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    SetAppDir(tmp.path() + QLatin1Char('/'));
-    SettingsFile = new IniFile(tmp.filePath(QStringLiteral("config.ini")));
-    const QString file = tmp.filePath(QStringLiteral("data/Tolmira.db"));
-    if (!CreateDefaultDatabase(file))
+    BenchDb bench;
+    if (!bench.ok())
         return 1;
-    TdmData dm;
-    dm.ConnectTo(file);
-    CurOperName = QStringLiteral("admin");
-    dm.LoadSettingSlots();
+    TdmData &dm = bench.dm;
 
     // 20 000 members; 500 000 orders over two and a half years, 2 000 of them still open;
     // the member HY000001 has every 2 500th order (200), the others about 25 each; two

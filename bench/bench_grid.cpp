@@ -1,36 +1,22 @@
 // Times the grid on a large garment-line list: the query opened into a shown grid, a title
 // click on the amount column, and the footer sums the clerk sees under it.
+#include "BenchDb.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
-#include "IniFile.h"
 #include "PubUnit.h"
 #include "Schema.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchOffscreen();
     QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    SetAppDir(tmp.path() + QLatin1Char('/'));
-    SettingsFile = new IniFile(tmp.filePath(QStringLiteral("config.ini")));
-    const QString file = tmp.filePath(QStringLiteral("data/Tolmira.db"));
-    QString error;
-    if (!CreateDefaultDatabase(file, &error)) {
-        std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(error));
+    BenchDb bench;
+    if (!bench.ok())
         return 1;
-    }
-    TdmData dm;
-    if (!dm.ConnectTo(file, &error)) {
-        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(error));
-        return 1;
-    }
-    CurOperName = QStringLiteral("admin");
-    dm.LoadSettingSlots();
+    TdmData &dm = bench.dm;
 
     // Years of a busy counter: 200 000 garment lines, a few per order.
     const int rows = 200000;

@@ -1,31 +1,24 @@
 // Times the operation log viewer's month query on a large log: the statement of "查询" run
 // into the grid, as the clerk sees it after pressing the button.
+#include "BenchDb.h"
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
-#include "IniFile.h"
 #include "PubUnit.h"
 #include "Schema.h"
 #include "ufrmRZlistGL.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchOffscreen();
     QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    SetAppDir(tmp.path() + QLatin1Char('/'));
-    SettingsFile = new IniFile(tmp.filePath(QStringLiteral("config.ini")));
-    const QString file = tmp.filePath(QStringLiteral("data/Tolmira.db"));
-    if (!CreateDefaultDatabase(file))
+    BenchDb bench;
+    if (!bench.ok())
         return 1;
-    TdmData dm;
-    dm.ConnectTo(file);
-    CurOperName = QStringLiteral("admin");
-    dm.LoadSettingSlots();
+    TdmData &dm = bench.dm;
 
     // A year and a half of a busy counter: 400 000 log lines, about 22 000 a month.
     const int rows = 400000;

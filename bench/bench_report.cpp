@@ -1,5 +1,6 @@
 // Renders the received-garments list (a 22-column A4 table) over 2 000 garment lines to PDF
 // and prints the time of each step. Usage: bench_report [ROWS] [RUNS]
+#include "BenchDb.h"
 #include "DataDm.h"
 #include "Dataset.h"
 #include "Schema.h"
@@ -7,29 +8,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchOffscreen();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("Tolmira.db"));
-    QString err;
-    if (!CreateDefaultDatabase(db, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    BenchDb bench;
+    if (!bench.ok())
         return 1;
-    }
-    TdmData dm;
-    if (!dm.ConnectTo(db, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 1;
-    }
+    TdmData &dm = bench.dm;
     {
         // Four garments per order, as a busy shop's month looks.
         TransactionGuard tx(dm.ADOcnn);
@@ -68,7 +59,7 @@ int main(int argc, char *argv[])
         "d.F_totalPrice,d.F_memo1,d.F_IFqz,d.F_IFpf,d.F_IFcx from XYbillD as d Left join XYbillM as m on "
         "d.F_code = m.F_code where (m.F_UseFlag = false) Order By m.F_beginDate ");
     const QString templ = QStringLiteral(CORVANE_RESOURCES "/Qr/frSQYWdetailTJ.fr3");
-    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    const QString pdf = bench.path() + QStringLiteral("/list.pdf");
 
     double best = 1e9;
     for (int run = 1; run <= runs; ++run) {
