@@ -1,6 +1,7 @@
 #include "BoardStore.h"
 #include "Clock.h"
 #include "DataDm.h"
+#include "DocumentCodes.h"
 #include "Dataset.h"
 #include "FormatFloat.h"
 #include "SqlQuote.h"
@@ -135,9 +136,7 @@ void BoardStore::FilterMemberList(const QString &codeText, bool panelVisible)
 
 QString BoardStore::NextOrderNumber()
 {
-    return dmData->NextDatedCode(QStringLiteral("select max(F_code) from XYbillM where F_code Like 'XY") +
-                                     Clock::today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%' "),
-                                 QStringLiteral("XY"), 3);
+    return NextOrderCode(*dmData);
 }
 
 bool BoardStore::AnyLineInShop() const

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DataDm.h"
+#include "DocumentCodes.h"
 #include "PubUnit.h"
 #include "SqlQuote.h"
 #include "TestSupport.h"
@@ -13,24 +14,42 @@ private Q_SLOTS:
 
     void datedCode_data()
     {
+        QTest::addColumn<QString>("prefix");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty table") << QStringList{} << "XY20240105001";
-        QTest::newRow("099 -> 100") << QStringList{"XY20240105099"} << "XY20240105100";
-        QTest::newRow("009 -> 010") << QStringList{"XY20240105009", "XY20240105003"} << "XY20240105010";
-        QTest::newRow("other day ignored") << QStringList{"XY20240104007"} << "XY20240105001";
+        QTest::newRow("empty table") << "XY" << QStringList{} << "XY20240105001";
+        QTest::newRow("099 -> 100") << "XY" << QStringList{"XY20240105099"} << "XY20240105100";
+        QTest::newRow("009 -> 010") << "XY" << QStringList{"XY20240105009", "XY20240105003"} << "XY20240105010";
+        QTest::newRow("other day ignored") << "XY" << QStringList{"XY20240104007"} << "XY20240105001";
+        QTest::newRow("member") << "HY" << QStringList{"HY20240105002", "000000"} << "HY20240105003";
+        QTest::newRow("compensation") << "TP" << QStringList{"TP20240105001"} << "TP20240105002";
     }
     void datedCode()
     {
+        QFETCH(QString, prefix);
         QFETCH(QStringList, existing);
         QFETCH(QString, expected);
         TempDb db;
         Clock::setFixed(QDateTime(QDate(2024, 1, 5), QTime(9, 30, 0)));
+        const QString insert = prefix == QLatin1String("XY")   ? QStringLiteral("insert into XYbillM(F_code) values('%1')")
+                               : prefix == QLatin1String("HY") ? QStringLiteral("insert into t_client(F_code) values('%1')")
+                                                               : QStringLiteral("insert into t_TPrec(F_TPcode) values('%1')");
         for (const QString &c : existing)
-            db.exec(QStringLiteral("insert into XYbillM(F_code) values('%1')").arg(c));
-        const QString sql = QStringLiteral("select max(F_code) from XYbillM where F_code Like 'XY") +
-                            Clock::today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%' ");
-        QCOMPARE(db.dm().NextDatedCode(sql, QStringLiteral("XY"), 3), expected);
+            db.exec(insert.arg(c));
+        const QString code = prefix == QLatin1String("XY")   ? NextOrderCode(db.dm())
+                             : prefix == QLatin1String("HY") ? NextMemberCode(db.dm())
+                                                             : NextCompensationCode(db.dm());
+        QCOMPARE(code, expected);
+    }
+
+    void orderNumberIsUnique()
+    {
+        // Two counters on one database can never store one order number twice.
+        TempDb db;
+        MessageRecorder messages;
+        db.exec(QStringLiteral("insert into XYbillM(F_code) values('XY20240105001')"));
+        QVERIFY(!db.dm().ExecStatement(QStringLiteral("insert into XYbillM(F_code) values('XY20240105001')")));
+        QCOMPARE(messages.count(), 1);
     }
 
     void numberingFailures()
