@@ -2,6 +2,7 @@
 // printing and spreadsheet export.
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "GridDefaultsGui.h"
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "Modal.h"
@@ -27,20 +28,15 @@ void TdmData::LoadGridLayout(DBGridEh *grid, const QString &name)
             return;
         grid->clearColumns();
         for (QryTemp->first(); !QryTemp->eof(); QryTemp->next()) {
-            DBGridColumn *c = grid->addColumn(QryTemp->asString(QStringLiteral("F_FieldName")),
-                                              QryTemp->asString(QStringLiteral("F_Caption")),
-                                              int(QryTemp->asInteger(QStringLiteral("F_Width"))));
-            c->setVisible(QryTemp->asBoolean(QStringLiteral("F_Visible")));
-            c->setReadOnly(QryTemp->asBoolean(QStringLiteral("F_ReadOnly")));
-            const QString pattern = QryTemp->asString(QStringLiteral("F_DisplayFormat"));
-            c->setDisplayFormat(pattern);
-            c->setFooterDisplayFormat(pattern);
-            c->setFooterValue(QryTemp->asString(QStringLiteral("F_FooterValue")));
-            const int footer = int(QryTemp->asInteger(QStringLiteral("F_FooterType")));
-            c->setFooterType(footer == 1 || footer == 2 ? footer : 0);
-            const int align = int(QryTemp->asInteger(QStringLiteral("F_Alignment")));
-            if (align >= 0 && align <= 2)
-                c->setAlignment(align);
+            AddLayoutColumn(grid, {QryTemp->asString(QStringLiteral("F_FieldName")),
+                                   QryTemp->asString(QStringLiteral("F_Caption")),
+                                   int(QryTemp->asInteger(QStringLiteral("F_Width"))),
+                                   QryTemp->asBoolean(QStringLiteral("F_Visible")),
+                                   QryTemp->asBoolean(QStringLiteral("F_ReadOnly")),
+                                   QryTemp->asString(QStringLiteral("F_DisplayFormat")),
+                                   QryTemp->asString(QStringLiteral("F_FooterValue")),
+                                   int(QryTemp->asInteger(QStringLiteral("F_FooterType"))),
+                                   int(QryTemp->asInteger(QStringLiteral("F_Alignment")))});
         }
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);

@@ -162,7 +162,6 @@ void TfrmZDYset::Button2Click()
 {
     Guarded([this] {
         const auto oldSlots = SettingSlots;
-        const QString oldFormats[] = {QuantityFormat, PriceFormat, AmountFormat};
         for (int i = 1; i <= 11; ++i)
             SettingSlots[i] = nameField(i)->text();
         SettingSlots[12] = QString::number(rsAmount->value());
@@ -174,9 +173,7 @@ void TfrmZDYset::Button2Click()
         } catch (...) {
             // Nothing was stored, so the screens keep working with the stored settings.
             SettingSlots = oldSlots;
-            QuantityFormat = oldFormats[0];
-            PriceFormat = oldFormats[1];
-            AmountFormat = oldFormats[2];
+            TdmData::ComputeSettingFormats();
             throw;
         }
         ImeName = cbbImeName->currentText();
