@@ -3,6 +3,7 @@
 #include "BenchDb.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "GridOps.h"
 #include "PubUnit.h"
 #include "Schema.h"
 #include <QApplication>
@@ -45,7 +46,7 @@ int main(int argc, char *argv[])
                              "F_price", "F_amount", "F_totalprice", "F_memo1"};
     for (const QString &f : fields)
         grid.addColumn(f, f, 90);
-    dm.ApplyMoneyFormats(&grid, 3);
+    ApplyMoneyFormats(&grid, 3);
     grid.show();
     QApplication::processEvents();
     const int total = grid.column(QStringLiteral("F_totalprice"))->index();

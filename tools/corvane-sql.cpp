@@ -3,6 +3,7 @@
 //   corvane-sql DBFILE [-e "SQL"]...           run Jet SQL (else one statement per stdin line)
 //   corvane-sql DBFILE --report TEMPLATE ...   render a report template to PDF
 #include "Clock.h"
+#include "DateText.h"
 #include "Connection.h"
 #include "DataDm.h"
 #include "PubUnit.h"
@@ -97,10 +98,9 @@ int main(int argc, char *argv[])
     // A fixed "today" for reproducible runs: CORVANE_TODAY=yyyy-MM-dd[ hh:mm:ss].
     const QString today = qEnvironmentVariable("CORVANE_TODAY");
     if (!today.isEmpty()) {
-        QDateTime t = QDateTime::fromString(today, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (!t.isValid())
-            t = QDateTime(QDate::fromString(today, QStringLiteral("yyyy-MM-dd")), QTime(12, 0));
-        Clock::setFixed(t);
+        // A bare day is taken at noon.
+        const auto t = ParseDateText(today);
+        Clock::setFixed(t ? QDateTime(t->date, t->hasTime ? t->time : QTime(12, 0)) : QDateTime());
     }
 
     if (args[0] == QLatin1String("--init")) {

@@ -1,13 +1,17 @@
+#include "Application.h"
 #include "DataDm.h"
 #include "MessageBox.h"
+#include "Screens.h"
+#include "SecurityScreens.h"
 #include "StartProgram.h"
 #include "ufrmMain.h"
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     InstallMessageBoxSink();
+    RegisterCoreScreens();
+    RegisterSecurityScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DateText.h"
 #include "JetSql.h"
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -29,8 +30,11 @@ void bindParams(sqlite3 *db, sqlite3_stmt *st, const QVariantMap &params)
                 break;
             }
         }
+        // A parameter the caller forgot is a fault of the statement, not a NULL to store.
+        if (!found)
+            throw DbError(QStringLiteral("参数未赋值：") + name);
         int rc = SQLITE_OK;
-        if (!found || v.isNull() || !v.isValid()) {
+        if (v.isNull() || !v.isValid()) {
             rc = sqlite3_bind_null(st, i);
         } else {
             switch (v.typeId()) {
@@ -49,13 +53,11 @@ void bindParams(sqlite3 *db, sqlite3_stmt *st, const QVariantMap &params)
                 rc = sqlite3_bind_double(st, i, v.toDouble());
                 break;
             case QMetaType::QDate:
-                rc = sqlite3_bind_text(st, i, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
-                                       -1, SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(st, i, DateText(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             case QMetaType::QDateTime:
-                rc = sqlite3_bind_text(
-                    st, i, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8().constData(), -1,
-                    SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(st, i, DateTimeText(v.toDateTime()).toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
                 break;
             default: {
                 QByteArray b = v.toString().toUtf8();
@@ -136,6 +138,11 @@ bool Connection::open(const QString &path, QString *error, bool create)
 
 void Connection::close()
 {
+    if (m_depth > 0) {
+        m_depth = 0;
+        m_doomed = false;
+        finishTransaction(false); // closing rolls back
+    }
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -275,6 +282,14 @@ ResultSet Connection::select(const QString &jetSql, const QVariantMap &params)
     return rs;
 }
 
+QVariant Connection::scalar(const QString &jetSql, const QVariantMap &params)
+{
+    ResultSet rs = select(jetSql, params);
+    if (rs.rows.empty() || rs.fields.isEmpty())
+        return {};
+    return rs.rows.front().value(0);
+}
+
 void Connection::execScript(const QString &sqliteSql)
 {
     if (!m_db)
@@ -293,18 +308,42 @@ qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowi
 
 void Connection::beginTransaction()
 {
+    if (m_depth > 0) {
+        ++m_depth;
+        return;
+    }
     m_txEnd.clear();
     execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    m_depth = 1;
+    m_doomed = false;
 }
 
 void Connection::commit()
 {
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("没有进行中的事务"));
+    // A step inside failed: nothing of this save may be stored. The guard that called us
+    // rolls back when the exception leaves it.
+    if (m_doomed)
+        throw DbError(QStringLiteral("事务中的一步失败，全部操作已撤消"));
+    if (m_depth > 1) {
+        --m_depth;
+        return;
+    }
     execScript(QStringLiteral("COMMIT"));
+    m_depth = 0;
     finishTransaction(true);
 }
 
 void Connection::rollback()
 {
+    if (m_depth > 1) {
+        --m_depth;
+        m_doomed = true;
+        return;
+    }
+    m_depth = 0;
+    m_doomed = false;
     if (inTransaction())
         execScript(QStringLiteral("ROLLBACK"));
     finishTransaction(false);
@@ -312,7 +351,7 @@ void Connection::rollback()
 
 void Connection::onTransactionEnd(std::function<void(bool)> fn)
 {
-    if (inTransaction())
+    if (m_depth > 0)
         m_txEnd.push_back(std::move(fn));
     else
         fn(true);

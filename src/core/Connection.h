@@ -55,16 +55,22 @@ public:
     int exec(const QString &jetSql, const QVariantMap &params = {});
     // Jet query; throws DbError.
     ResultSet select(const QString &jetSql, const QVariantMap &params = {});
+    // First column of the first row, null when there is no row; throws DbError.
+    QVariant scalar(const QString &jetSql, const QVariantMap &params = {});
     // Native SQLite script (schema, pragmas); throws DbError.
     void execScript(const QString &sqliteSql);
     qint64 lastInsertId() const;
     // Rows changed by the last statement.
     int changes() const;
 
+    // Transactions nest: an inner begin joins the running transaction, and only the
+    // outermost commit or rollback reaches the database. An inner rollback dooms the whole
+    // transaction, so the outer commit fails instead of storing half a save.
     void beginTransaction();
     void commit();
     void rollback();
     bool inTransaction() const;
+    int transactionDepth() const { return m_depth; }
 
     // Work to finish when the running transaction ends: pending edits written inside it
     // are forgotten on commit and come back on rollback, so a failed save can be retried.
@@ -80,9 +86,12 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::vector<std::function<void(bool)>> m_txEnd;
+    int m_depth = 0;
+    bool m_doomed = false;
 };
 
-// Commit at the end of one multi-table save, roll back on any error or exception.
+// Commit at the end of one multi-table save, roll back on any error or exception. Guards
+// nest: a store's guard inside a screen's save joins the screen's transaction.
 class TransactionGuard {
 public:
     explicit TransactionGuard(Connection &c) : m_c(c) { m_c.beginTransaction(); }

@@ -1,7 +1,10 @@
 #include "DataDm.h"
 #include "Clock.h"
+#include "DateText.h"
 #include "IniFile.h"
 #include "PubUnit.h"
+#include "Schema.h"
+#include "SettingsStore.h"
 #include "SqlQuote.h"
 #include "SupportLib.h"
 
@@ -37,16 +40,83 @@ bool TdmData::ConnectTo(const QString &filePath, QString *error)
 {
     QryPub->close();
     QryTemp->close();
+    SchemaRefused = false;
     IsConnected = ADOcnn.open(filePath, error);
+    if (!IsConnected)
+        return false;
+    try {
+        UpgradeSchema(ADOcnn);
+    } catch (const DbError &e) {
+        ADOcnn.close();
+        IsConnected = false;
+        SchemaRefused = true;
+        if (error)
+            *error = e.text();
+    }
     return IsConnected;
+}
+
+int TdmData::Exec(const QString &sql, const QVariantMap &params) { return ADOcnn.exec(sql, params); }
+
+QVariant TdmData::Scalar(const QString &sql, const QVariantMap &params) { return ADOcnn.scalar(sql, params); }
+
+QString TdmData::valueText(const QString &sql, const QVariantMap &params)
+{
+    const ResultSet rs = ADOcnn.select(sql, params);
+    if (rs.rows.empty() || rs.fields.isEmpty())
+        return {};
+    return Dataset::displayText(rs.rows.front().value(0), rs.fields.front().type);
+}
+
+QString TdmData::ScalarText(const QString &sql, const QVariantMap &params) { return valueText(sql, params); }
+
+double TdmData::ScalarFloat(const QString &sql, const QVariantMap &params)
+{
+    const QVariant v = ADOcnn.scalar(sql, params);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("不是数值：") + v.toString());
+    return d;
+}
+
+int TdmData::ScalarInt(const QString &sql, const QVariantMap &params)
+{
+    return int(std::llround(ScalarFloat(sql, params)));
+}
+
+QStringList TdmData::TextColumn(const QString &sql, const QVariantMap &params)
+{
+    const ResultSet rs = ADOcnn.select(sql, params);
+    QStringList items;
+    if (rs.fields.isEmpty())
+        return items;
+    for (const Row &r : rs.rows) {
+        const QString v = Dataset::displayText(r.value(0), rs.fields.front().type);
+        if (!v.trimmed().isEmpty())
+            items << v;
+    }
+    return items;
+}
+
+void TdmData::Open(Dataset &query, const QString &sql)
+{
+    query.close();
+    query.setSql(sql);
+    try {
+        query.open();
+    } catch (...) {
+        query.close();
+        throw;
+    }
 }
 
 bool TdmData::DeleteByID(const QString &table, int id)
 {
-    QryPub->close();
-    QryPub->setSql(QStringLiteral("delete from ") + table + QStringLiteral(" where F_ID = ") + QString::number(id));
     try {
-        QryPub->execSql();
+        ADOcnn.exec(QStringLiteral("delete from ") + table + QStringLiteral(" where F_ID = ") + QString::number(id));
         return true;
     } catch (const DbError &) {
         ShowMess(DmText::DeleteFailed, MessError);
@@ -56,11 +126,8 @@ bool TdmData::DeleteByID(const QString &table, int id)
 
 bool TdmData::ExecStatement(const QString &sql)
 {
-    QryPub->close();
-    QryPub->clearParams();
-    QryPub->setSql(sql);
     try {
-        QryPub->execSql();
+        ADOcnn.exec(sql);
         return true;
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
@@ -70,14 +137,8 @@ bool TdmData::ExecStatement(const QString &sql)
 
 QString TdmData::QueryString(const QString &sql)
 {
-    QryTemp->close();
-    QryTemp->clearParams();
-    QryTemp->setSql(sql);
     try {
-        QryTemp->open();
-        if (QryTemp->isEmpty() || QryTemp->fieldCount() == 0)
-            return {};
-        return Dataset::displayText(QryTemp->value(0), QryTemp->field(0).type);
+        return valueText(sql, {});
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
         return {};
@@ -86,21 +147,8 @@ QString TdmData::QueryString(const QString &sql)
 
 double TdmData::QueryFloat(const QString &sql)
 {
-    QryTemp->close();
-    QryTemp->clearParams();
-    QryTemp->setSql(sql);
     try {
-        QryTemp->open();
-        if (QryTemp->isEmpty() || QryTemp->fieldCount() == 0)
-            return 0;
-        const QVariant v = QryTemp->value(0);
-        if (v.isNull())
-            return 0;
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("不是数值"));
-        return d;
+        return ScalarFloat(sql);
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
         return 0;
@@ -113,13 +161,10 @@ bool TdmData::OpenQuery(const QString &sql, Dataset *query)
 {
     if (!query)
         return false;
-    query->close();
-    query->setSql(sql);
     try {
-        query->open();
+        Open(*query, sql);
         return true;
     } catch (const DbError &) {
-        query->close();
         ShowMess(DmText::OpenFailed, MessError);
         return false;
     }
@@ -127,51 +172,32 @@ bool TdmData::OpenQuery(const QString &sql, Dataset *query)
 
 QStringList TdmData::ComboItems(const QString &sql)
 {
-    QStringList items;
-    QryTemp->close();
-    QryTemp->clearParams();
-    QryTemp->setSql(sql);
     try {
-        QryTemp->open();
-        for (int r = 0; r < QryTemp->recordCount(); ++r) {
-            const QString v = QryTemp->textAt(r, 0);
-            if (!v.trimmed().isEmpty())
-                items << v;
-        }
+        return TextColumn(sql);
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
+        return {};
     }
-    return items;
 }
 
 void TdmData::WriteLog(const QString &operText)
 {
-    QryTemp->close();
-    QryTemp->clearParams();
-    QryTemp->setSql(QStringLiteral("insert into LogRec(F_EmpName,F_OperType,F_OperDate,F_OperTime) "
-                                   "values(:EmpName,:OperType,:OperDate,:OperTime)"));
     const QDateTime now = Clock::now();
-    QryTemp->setParam(QStringLiteral("EmpName"), CurOperName);
-    QryTemp->setParam(QStringLiteral("OperType"), operText);
-    QryTemp->setParam(QStringLiteral("OperDate"), now.date().toString(QStringLiteral("yyyy-MM-dd")));
-    QryTemp->setParam(QStringLiteral("OperTime"), now.time().toString(QStringLiteral("hh:mm:ss")));
     try {
-        QryTemp->execSql();
+        ADOcnn.exec(QStringLiteral("insert into LogRec(F_EmpName,F_OperType,F_OperDate,F_OperTime) "
+                                   "values(:EmpName,:OperType,:OperDate,:OperTime)"),
+                    {{QStringLiteral("EmpName"), CurOperName},
+                     {QStringLiteral("OperType"), operText},
+                     {QStringLiteral("OperDate"), DateText(now.date())},
+                     {QStringLiteral("OperTime"), TimeText(now.time())}});
     } catch (...) {
         // Logging never interrupts the caller.
     }
-    QryTemp->clearParams();
 }
 
 QString TdmData::nextCode(const QString &sql, const QString &head0, int width)
 {
-    QryTemp->close();
-    QryTemp->clearParams();
-    QryTemp->setSql(sql);
-    QryTemp->open(); // throws: the caller's action is abandoned
-    QString s;
-    if (!QryTemp->isEmpty() && QryTemp->fieldCount() > 0)
-        s = Dataset::displayText(QryTemp->value(0), QryTemp->field(0).type);
+    const QString s = valueText(sql, {}); // throws: the caller's action is abandoned
     QString head, serial;
     if (!s.isEmpty()) {
         head = s.left(std::max<qsizetype>(0, s.size() - width));
@@ -232,29 +258,19 @@ QString TdmData::NumberFormat(int decimals, int kind)
 
 void TdmData::AdjustMemberBalance(const QString &memberCode, int direction, double amount)
 {
-    QryPub->close();
-    QryPub->clearParams();
-    QryPub->setSql(direction == 0
-                       ? QStringLiteral("update t_client set F_YEprice = F_YEprice - :rPrice where F_code = :code ")
-                       : QStringLiteral("update t_client set F_YEprice = F_YEprice + :rPrice where F_code = :code "));
-    QryPub->setParam(QStringLiteral("rPrice"), amount);
-    QryPub->setParam(QStringLiteral("code"), memberCode);
-    QryPub->execSql(); // catches nothing: the payment window's action is abandoned on failure
-    QryPub->clearParams();
+    // Catches nothing: the payment window's action is abandoned on failure.
+    ADOcnn.exec(direction == 0
+                    ? QStringLiteral("update t_client set F_YEprice = F_YEprice - :rPrice where F_code = :code ")
+                    : QStringLiteral("update t_client set F_YEprice = F_YEprice + :rPrice where F_code = :code "),
+                {{QStringLiteral("rPrice"), amount}, {QStringLiteral("code"), memberCode}});
 }
 
 void TdmData::LoadSettingSlots()
 {
     for (QString &s : SettingSlots)
         s.clear();
-    QryPub->close();
-    QryPub->clearParams();
-    QryPub->setSql(QStringLiteral("select * from KeyValue order by F_ID"));
     try {
-        QryPub->open();
-        int pos = 1;
-        for (QryPub->first(); !QryPub->eof() && pos <= 15; QryPub->next(), ++pos)
-            SettingSlots[pos] = QryPub->asString(QStringLiteral("F_Value"));
+        SettingSlots = SettingsStore(*this).Load();
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
     }

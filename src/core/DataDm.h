@@ -5,10 +5,6 @@
 #include <QStringList>
 #include <functional>
 
-class QComboBox;
-class QWidget;
-class DBGridEh;
-
 // The data module: the one connection, the two shared queries and the shared operations.
 class TdmData : public QObject {
     Q_OBJECT
@@ -23,23 +19,39 @@ public:
     Dataset *frxDBDataSet1 = nullptr;
     Dataset *frxDBDataset2 = nullptr;
     bool IsConnected = false;
+    // The last ConnectTo opened a file but refused it: not this system's database, or made by
+    // a newer program. The error text says which.
+    bool SchemaRefused = false;
 
-    // Opens the database file directly (tools, tests, the connection step).
+    // Opens the database file directly (tools, tests, the connection step) and brings its
+    // schema to this program's version.
     bool ConnectTo(const QString &filePath, QString *error = nullptr);
     // The folder the connection step uses: ds of [config], or AppDir() + "data/".
     static QString DataFolder();
 
+    // Throwing calls for the record stores: no message, DbError on any failure. Each reads
+    // its own result, so a call made while another is being read cannot disturb it.
+    int Exec(const QString &sql, const QVariantMap &params = {});
+    QVariant Scalar(const QString &sql, const QVariantMap &params = {});
+    QString ScalarText(const QString &sql, const QVariantMap &params = {}); // null gives ""
+    double ScalarFloat(const QString &sql, const QVariantMap &params = {});  // null gives 0
+    int ScalarInt(const QString &sql, const QVariantMap &params = {});
+    // Non-blank first-column values, untrimmed, in query order.
+    QStringList TextColumn(const QString &sql, const QVariantMap &params = {});
+    // Opens a screen's query on the statement; the query stays closed when it fails.
+    void Open(Dataset &query, const QString &sql);
+
+    // The operations of the screens: they report their own failure (ShowMess) and return a
+    // neutral value.
     bool DeleteByID(const QString &table, int id);
     bool ExecStatement(const QString &sql);
     QString QueryString(const QString &sql);
     double QueryFloat(const QString &sql);
     int QueryInt(const QString &sql);
     bool OpenQuery(const QString &sql, Dataset *query);
-    // Non-blank first-column values of a query, untrimmed, in query order (FillComboItems'
-    // rows). On failure shows the message and returns what was read.
+    // Non-blank first-column values of a query, untrimmed, in query order (the rows of
+    // FillComboItems). On failure shows the message and returns nothing.
     QStringList ComboItems(const QString &sql);
-    void FillComboItems(const QString &sql, QComboBox *combo); // gui/DataDmGui.cpp
-    void SelectComboItem(const QString &text, QComboBox *combo);  // gui/DataDmGui.cpp
     void WriteLog(const QString &operText);
     // Throw DbError (the numbering and the balance catch nothing).
     QString NextDatedCode(const QString &sql, const QString &prefix, int width);
@@ -55,17 +67,9 @@ public:
     // QuantityFormat, PriceFormat and AmountFormat from slots 12 to 14.
     static void ComputeSettingFormats();
 
-    // Grid layouts, printing and export (gui).
-    void LoadGridLayout(DBGridEh *grid, const QString &name);
-    void SaveGridLayout(DBGridEh *grid, const QString &name);
-    void ChooseGridColumns(DBGridEh *grid);
-    void ApplyMoneyFormats(DBGridEh *grid, int kind);
-    void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString &footerRight,
-                   const QString &headerLeft);
-    void ExportGridToExcel(DBGridEh *grid, const QString &sheetName, bool show);
-
 private:
     QString nextCode(const QString &sql, const QString &head0, int width);
+    QString valueText(const QString &sql, const QVariantMap &params);
 };
 
 extern TdmData *dmData;

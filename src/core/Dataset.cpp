@@ -1,4 +1,5 @@
 #include "Dataset.h"
+#include "DateText.h"
 #include "FormatFloat.h"
 #include <QRegularExpression>
 #include <algorithm>
@@ -62,17 +63,24 @@ void Dataset::open()
         m_params[m_masterParam] = m_master->active() && !m_master->isEmpty() ? m_master->value(m_masterField) : QVariant();
     }
     ResultSet rs = m_conn->select(m_sql, m_params);
-    Q_EMIT aboutToReset();
+    // A filter names fields; it must still fit the new field list, or the open fails.
+    QVector<FieldDef> oldFields = std::move(m_fields);
     m_fields = std::move(rs.fields);
+    QVector<Cond> conds;
+    try {
+        conds = parseFilter(m_filterText, true);
+    } catch (...) {
+        m_fields = std::move(oldFields);
+        throw;
+    }
+    Q_EMIT aboutToReset();
+    m_conds = std::move(conds);
     m_rows = std::move(rs.rows);
     m_pending.assign(m_rows.size(), Pending{});
     m_deletedIds.clear();
     m_deletedRows.clear();
     m_state = State::Browse;
     m_editBackup.clear();
-    // A filter names fields; re-resolve it against the new field list.
-    if (!m_filterText.isEmpty())
-        setFilter(m_filterText);
     m_cur = -1;
     rebuildView();
     Q_EMIT reset();
@@ -300,13 +308,7 @@ QDateTime Dataset::asDateTime(const QString &fieldName) const
         return v.toDateTime();
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    if (!dt.date().isValid())
-        dt = QDateTime(QDate(1899, 12, 30), QTime::fromString(s.left(8), QStringLiteral("hh:mm:ss")));
-    return dt;
+    return DateTimeFromText(v.toString());
 }
 
 QString Dataset::displayText(const QVariant &v, FieldType t)
@@ -429,29 +431,42 @@ void Dataset::sortBy(const QString &fieldName, bool ascending)
     setCurrent(pos >= 0 ? pos : (m_view.empty() ? -1 : 0), true);
 }
 
+QVector<Dataset::Cond> Dataset::parseFilter(const QString &expr, bool resolveFields) const
+{
+    // field op literal [and field op literal]..., each part optionally in brackets. Anything
+    // else is refused: a filter that silently matched every row would show the wrong list.
+    QVector<Cond> conds;
+    const QString e = expr.trimmed();
+    if (e.isEmpty())
+        return conds;
+    static const QRegularExpression andSplit(QStringLiteral("\\s+and\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cond(QStringLiteral(
+        "^\\(*\\s*([A-Za-z_][\\w\\.]*)\\s*(<>|<=|>=|=|<|>)\\s*('(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|[-+]?\\d+(?:\\.\\d+)?|true|false)\\s*\\)*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &part : e.split(andSplit)) {
+        const auto m = cond.match(part.trimmed());
+        if (!m.hasMatch())
+            throw DbError(QStringLiteral("无法识别的过滤条件：") + part.trimmed());
+        int c = -1;
+        if (resolveFields) {
+            c = fieldIndex(m.captured(1));
+            if (c < 0)
+                throw DbError(QStringLiteral("过滤条件中的字段不存在：") + m.captured(1));
+        }
+        QVariant lit = parseLiteral(m.captured(3));
+        if (c >= 0 && m_fields[c].type == FieldType::Boolean && lit.typeId() == QMetaType::Double)
+            lit = lit.toDouble() != 0;
+        conds.push_back({c, m.captured(2), lit});
+    }
+    return conds;
+}
+
 void Dataset::setFilter(const QString &expr)
 {
+    // Checked before anything changes: a refused filter leaves the old one in force.
+    QVector<Cond> conds = parseFilter(expr, !m_fields.isEmpty());
     m_filterText = expr;
-    m_conds.clear();
-    const QString e = expr.trimmed();
-    if (!e.isEmpty() && !m_fields.isEmpty()) {
-        // field op literal [and field op literal]...
-        static const QRegularExpression andSplit(QStringLiteral("\\s+and\\s+"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression cond(QStringLiteral("^\\(?\\s*([\\w\\.]+)\\s*(<>|<=|>=|=|<|>)\\s*(.*?)\\s*\\)?$"));
-        for (const QString &part : e.split(andSplit)) {
-            auto m = cond.match(part.trimmed());
-            if (!m.hasMatch())
-                continue;
-            const int c = fieldIndex(m.captured(1));
-            if (c < 0)
-                continue;
-            QVariant lit = parseLiteral(m.captured(3));
-            if (m_fields[c].type == FieldType::Boolean && lit.typeId() == QMetaType::Double)
-                lit = lit.toDouble() != 0;
-            m_conds.push_back({c, m.captured(2), lit});
-        }
-    }
+    m_conds = m_fields.isEmpty() ? QVector<Cond>{} : std::move(conds);
     if (m_filtered && m_state != State::Inactive) {
         Q_EMIT aboutToReset();
         rebuildView();
@@ -563,17 +578,17 @@ void Dataset::setValue(int col, const QVariant &v)
         break;
     case FieldType::Date:
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-            stored = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            stored = DateText(v.toDate());
         break;
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QDateTime)
-            stored = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            stored = DateTimeText(v.toDateTime());
         else if (v.typeId() == QMetaType::QDate)
-            stored = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            stored = DateText(v.toDate());
         break;
     case FieldType::Time:
         if (v.typeId() == QMetaType::QTime)
-            stored = v.toTime().toString(QStringLiteral("hh:mm:ss"));
+            stored = TimeText(v.toTime());
         break;
     case FieldType::String:
         if (!v.isNull() && v.typeId() != QMetaType::QString)

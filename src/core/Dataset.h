@@ -79,6 +79,7 @@ public:
     bool sortAscending() const { return m_sortAsc; }
 
     // Client-side filter, e.g. "F_IFqz = false" or "F_flag = false and F_type = 'A'".
+    // Throws DbError for a condition it cannot read or a field the rows do not have.
     void setFilter(const QString &expr);
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
@@ -130,6 +131,12 @@ private:
     bool passesFilter(const Row &r) const;
     void onMasterMoved();
     int colOrThrow(const QString &name) const;
+    struct Cond {
+        int col;
+        QString op;
+        QVariant value;
+    };
+    QVector<Cond> parseFilter(const QString &expr, bool resolveFields) const;
 
     Connection *m_conn = nullptr;
     QString m_sql;
@@ -149,11 +156,6 @@ private:
     bool m_sortAsc = true;
     QString m_filterText;
     bool m_filtered = false;
-    struct Cond {
-        int col;
-        QString op;
-        QVariant value;
-    };
     QVector<Cond> m_conds;
     QPointer<Dataset> m_master;
     QString m_masterField, m_masterParam;

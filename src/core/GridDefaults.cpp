@@ -217,28 +217,3 @@ const QList<GridDefaultColumn> &DefaultGridColumns(const QString &layoutName)
 }
 
 QStringList DefaultGridLayoutNames() { return layouts().names; }
-
-void SeedGridLayouts(Connection &c)
-{
-    const QString sql = QStringLiteral(
-        "insert into cfg_Grid(F_name,F_FieldName,F_Caption,F_Width,F_Visible,F_ReadOnly,F_DisplayFormat,"
-        "F_FooterValue,F_FooterType,F_Alignment,F_Order) values(:name,:field,:caption,:width,:visible,:readOnly,"
-        ":format,:footerValue,:footerType,:alignment,:ord)");
-    for (const QString &name : DefaultGridLayoutNames()) {
-        const Columns &cols = DefaultGridColumns(name);
-        for (int i = 0; i < cols.size(); ++i) {
-            const GridDefaultColumn &col = cols[i];
-            c.exec(sql, {{QStringLiteral("name"), name.toLower()},
-                         {QStringLiteral("field"), QString::fromUtf8(col.field)},
-                         {QStringLiteral("caption"), QString::fromUtf8(col.caption)},
-                         {QStringLiteral("width"), col.width},
-                         {QStringLiteral("visible"), col.visible},
-                         {QStringLiteral("readOnly"), col.readOnly},
-                         {QStringLiteral("format"), QString::fromUtf8(col.displayFormat)},
-                         {QStringLiteral("footerValue"), QString::fromUtf8(col.footerValue)},
-                         {QStringLiteral("footerType"), col.footerType},
-                         {QStringLiteral("alignment"), col.alignment},
-                         {QStringLiteral("ord"), i}});
-        }
-    }
-}

@@ -25,6 +25,3 @@ struct GridDefaultColumn {
 const QList<GridDefaultColumn> &DefaultGridColumns(const QString &layoutName);
 // Every layout name the screens load or save, spelled as the screens spell them.
 QStringList DefaultGridLayoutNames();
-// Inserts the cfg_Grid rows of every layout (F_Order from 0, name in lower case). The
-// system only ever updates these rows, so a layout can be saved only if it was seeded here.
-void SeedGridLayouts(Connection &c);

@@ -1,5 +1,6 @@
 #include "JetSql.h"
 #include "Clock.h"
+#include "DateText.h"
 #include "FormatFloat.h"
 #include <QHash>
 #include <QRegularExpression>
@@ -12,13 +13,8 @@ namespace {
 
 // ---------------------------------------------------------------- reading dates
 
-struct JetDateTime {
-    QDate date;
-    QTime time{0, 0};
-    bool hasTime = false;
-};
-
-const QDate kOleEpoch(1899, 12, 30); // day 0 of Access date serials; also the date of a bare time
+using JetDateTime = DateParts;
+const QDate kOleEpoch = OleEpoch;
 
 std::optional<JetDateTime> fromSerial(double serial) {
     const double days = std::floor(serial);
@@ -31,41 +27,7 @@ std::optional<JetDateTime> fromSerial(double serial) {
     return d.date.isValid() ? std::optional(d) : std::nullopt;
 }
 
-// "yyyy-MM-dd[ hh:nn[:ss]]" ('/' also accepted), "MM-dd" (that day of the current year),
-// "yyyy-MM" (its first day), or a bare "hh:nn[:ss]".
-std::optional<JetDateTime> parseDateText(const QString &text) {
-    static const QRegularExpression dateRe(QStringLiteral(
-        R"(^(\d{1,4})[-/](\d{1,2})(?:[-/](\d{1,2}))?(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d*)?)?)?$)"));
-    static const QRegularExpression timeRe(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d*)?)?$)"));
-    const QString s = text.trimmed();
-    JetDateTime d;
-    auto m = dateRe.match(s);
-    if (m.hasMatch()) {
-        const QString first = m.captured(1);
-        if (m.hasCaptured(3)) {
-            if (first.size() != 4)
-                return std::nullopt;
-            d.date = QDate(first.toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        } else if (first.size() == 4) {
-            d.date = QDate(first.toInt(), m.captured(2).toInt(), 1);
-        } else {
-            d.date = QDate(Clock::today().year(), first.toInt(), m.captured(2).toInt());
-        }
-        if (m.hasCaptured(4)) {
-            d.time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-            d.hasTime = true;
-        }
-    } else if (m = timeRe.match(s); m.hasMatch()) {
-        d.date = kOleEpoch;
-        d.time = QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        d.hasTime = true;
-    } else {
-        return std::nullopt;
-    }
-    if (!d.date.isValid() || !d.time.isValid())
-        return std::nullopt;
-    return d;
-}
+std::optional<JetDateTime> parseDateText(const QString &text) { return ParseDateText(text); }
 
 QString valueText(sqlite3_value *v) {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
@@ -231,11 +193,11 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv) {
 }
 
 void fnDate(sqlite3_context *ctx, int, sqlite3_value **) {
-    resultText(ctx, Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    resultText(ctx, DateText(Clock::today()));
 }
 
 void fnNow(sqlite3_context *ctx, int, sqlite3_value **) {
-    resultText(ctx, Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    resultText(ctx, DateTimeText(Clock::now()));
 }
 
 template <int Part> void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv) {
@@ -486,7 +448,7 @@ QString JetToSqlite(const QString &jetSql) {
         case Tok::DateLit: {
             const JetDateTime d = *parseDateLiteral(tok.text.mid(1, tok.text.size() - 2));
             if (d.hasTime) {
-                tok.text = sqlText(QDateTime(d.date, d.time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                tok.text = sqlText(DateTimeText(QDateTime(d.date, d.time)));
                 break;
             }
             // A day as an upper bound takes in the whole day, also on columns holding a time.
@@ -502,7 +464,7 @@ QString JetToSqlite(const QString &jetSql) {
             } else if (i == betweenUpper) {
                 suffix = QStringLiteral(" 23:59:59.999");
             }
-            tok.text = sqlText(day.toString(QStringLiteral("yyyy-MM-dd")) + suffix);
+            tok.text = sqlText(DateText(day) + suffix);
             break;
         }
         case Tok::Word: {

@@ -1,9 +1,11 @@
 #include "ufrmMain.h"
+#include "ActionTable.h"
 #include "BoardStore.h"
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "DispFormPos.h"
+#include "GridOps.h"
 #include "Dataset.h"
 #include "EventGuard.h"
 #include "IniFile.h"
@@ -13,10 +15,6 @@
 #include "Screens.h"
 #include "SupportLib.h"
 #include "ufrmAboutInfo.h"
-#include "ufrmModPass.h"
-#include "ufrmOperGl.h"
-#include "ufrmRZlistGL.h"
-#include "ufrmZDYset.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -38,66 +36,6 @@
 
 namespace {
 
-// Caption, placement and log line of every action.
-struct ActionDef {
-    const char *code;
-    const char *caption;
-    int placement;   // DispFormPos mode, -1 none
-    const char *log; // written after the screen closed, null for none
-};
-
-const ActionDef kActions[] = {
-    {"101", "公司信息资料", -1, "公司信息资料设置！"},
-    {"102", "更改用户密码", -1, "操作员更改密码设置！"},
-    {"103", "用户权限管理", -1, "操作员权限管理！"},
-    {"104", "系统当前配置", -1, "自定义项目设置！"},
-    {"105", "操作日志管理", 0, "操作员日志管理！"},
-    {"106", "数据备份恢复", -1, "数据备份与恢复管理！"},
-    {"107", "系统数据清理", -1, "系统数据清理！"},
-    {"108", "压缩修复数据", -1, "压缩数据库管理！"},
-    {"109", "交班管理", 1, nullptr},
-    {"111", "衣物服务价格", -1, nullptr},
-    {"112", "会员档案资料", -1, nullptr},
-    {"201", "衣物特征资料", 0, "衣物特征资料设置！"},
-    {"202", "洗衣服务价格", 0, "衣物洗涤价格设置！"},
-    {"203", "会员资料管理", 0, "会员档案管理！"},
-    {"204", "会员级别设置", 1, "会员拆扣设置！"},
-    {"205", "选项...", -1, "更改选项资料设置！"},
-    {"301", "收取衣物", 1, "收取衣物管理！"},
-    {"302", "取衣结单", 1, "取衣结单管理！"},
-    {"303", "未取衣物提醒", 1, nullptr},
-    {"304", "会员生日提醒", 1, nullptr},
-    {"305", "添加会员", 1, nullptr},
-    {"306", "会员充值", 1, "会员充值！"},
-    {"307", "返回重洗", 1, "返回重洗管理！"},
-    {"308", "退赔衣物", 1, "退赔衣物管理！"},
-    {"309", "撤消订单", 1, "撤消订单管理！"},
-    {"401", "收入信息分析图表", 0, nullptr},
-    {"402", "收取衣物明细统计", 0, nullptr},
-    {"403", "收取衣物汇总统计", 0, nullptr},
-    {"404", "会员充值记录统计", 0, nullptr},
-    {"405", "会员消费记录统计", 0, nullptr},
-    {"406", "索赔衣物记录统计", 0, nullptr},
-    {"407", "撤消订单记录统计", 0, nullptr},
-    {"408", "返回重洗记录统计", 0, nullptr},
-    {"409", "过期未取衣物统计", 0, nullptr},
-};
-
-const ActionDef *findDef(const QString &code)
-{
-    for (const ActionDef &d : kActions)
-        if (code == QLatin1String(d.code))
-            return &d;
-    return nullptr;
-}
-
-// Screens built into this program; the others arrive through RegisterScreen.
-bool builtIn(const QString &code)
-{
-    return code == QLatin1String("102") || code == QLatin1String("103") || code == QLatin1String("104") ||
-           code == QLatin1String("105");
-}
-
 const QString WebSite = QStringLiteral("https://corvane.example/");
 
 } // namespace
@@ -111,7 +49,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         g.moveCenter(s->availableGeometry().center());
         move(g.topLeft());
     }
-    m_board = new BoardStore(&dmData->ADOcnn, this);
+    m_board = new BoardStore(*dmData, this);
     createActions();
     createMenus();
     createToolBar();
@@ -132,11 +70,11 @@ void TfrmMain::createActions()
                          &Action306, &Action307, &Action308, &Action309, &Action401, &Action402, &Action403,
                          &Action404, &Action405, &Action406, &Action407, &Action408, &Action409};
     int i = 0;
-    for (const ActionDef &d : kActions) {
+    for (const ActionDef &d : ActionTable::All()) {
         const QString code = QString::fromLatin1(d.code);
         auto *a = new QAction(QString::fromUtf8(d.caption), this);
         a->setObjectName(QStringLiteral("Action") + code);
-        connect(a, &QAction::triggered, this, [this, code] { ExecuteAction(code); });
+        ConnectGuarded(a, &QAction::triggered, this, [this, code] { ExecuteAction(code); });
         connect(a, &QAction::changed, this, &TfrmMain::syncButtons);
         *members[i++] = a;
         m_actions.insert(code, a);
@@ -339,7 +277,7 @@ QStringList TfrmMain::ActionCodes() const { return m_actions.keys(); }
 void TfrmMain::RefreshActionStates()
 {
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
-        it.value()->setEnabled(builtIn(it.key()) || FindScreen(it.key()));
+        it.value()->setEnabled(bool(FindScreen(it.key())));
     sbSYlist->setEnabled(bool(FindScreen(QStringLiteral("sylist"))));
     syncButtons();
 }
@@ -399,10 +337,10 @@ void TfrmMain::FormShow()
     setWindowTitle(ProductTitle + VersionText);
     m_panels[1]->setText(QStringLiteral(" ") + CurOperName);
     m_panels[3]->setText(QStringLiteral(" ") + Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    dmData->LoadGridLayout(DBGridEh1, QStringLiteral("sqmain"));
-    dmData->LoadGridLayout(DBGridEh2, QStringLiteral("sqdetail"));
-    dmData->LoadGridLayout(DBGridEh3, QStringLiteral("lqmain"));
-    dmData->LoadGridLayout(DBGridEh4, QStringLiteral("lqdetail"));
+    LoadGridLayout(*dmData, DBGridEh1, QStringLiteral("sqmain"));
+    LoadGridLayout(*dmData, DBGridEh2, QStringLiteral("sqdetail"));
+    LoadGridLayout(*dmData, DBGridEh3, QStringLiteral("lqmain"));
+    LoadGridLayout(*dmData, DBGridEh4, QStringLiteral("lqdetail"));
     // The first tab, or the first one the operator may see.
     for (int i = 0; i < RPClist->count(); ++i) {
         if (RPClist->isTabVisible(i)) {
@@ -414,13 +352,13 @@ void TfrmMain::FormShow()
     const bool birthday = SettingsFile && SettingsFile->ReadBool(QStringLiteral("set"), QStringLiteral("awokeflag1"));
     if (overdue)
         if (ScreenOpener open = FindScreen(QStringLiteral("awoke303")))
-            Guarded([&] { open(ScreenCall{this}); });
+            Guarded([&] { open(screenCall(-1)); });
     ShowMember(BoardStore::WalkInCode());
     if (birthday)
         if (ScreenOpener open = FindScreen(QStringLiteral("awoke304")))
-            Guarded([&] { open(ScreenCall{this}); });
-    dmData->ApplyMoneyFormats(DBGridEh1, 2);
-    dmData->ApplyMoneyFormats(DBGridEh2, 3);
+            Guarded([&] { open(screenCall(-1)); });
+    ApplyMoneyFormats(DBGridEh1, 2);
+    ApplyMoneyFormats(DBGridEh2, 3);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *e)
@@ -438,7 +376,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         auto *ke = static_cast<QKeyEvent *>(event);
         // Enter in the member search list takes the member.
         if (w == DBGridEh5 && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
-            pickMember();
+            Guarded([this] { pickMember(); });
             return true;
         }
         if (w && w->window() == this && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
@@ -507,35 +445,21 @@ void TfrmMain::ExecuteAction(const QString &code)
 
 void TfrmMain::runScreen(const QString &code)
 {
-    const ActionDef *def = findDef(code);
-    if (!def)
+    const ActionDef *def = ActionTable::Find(code);
+    ScreenOpener open = FindScreen(code);
+    if (!def || !open)
         return;
-    if (code == QLatin1String("102")) {
-        TfrmModPass f(this);
-        ExecModal(&f);
-    } else if (code == QLatin1String("103")) {
-        TfrmOperGl f(this);
-        ExecModal(&f);
-    } else if (code == QLatin1String("104")) {
-        TfrmZDYset f(this);
-        ExecModal(&f);
-    } else if (code == QLatin1String("105")) {
-        TfrmRZlistGL f(this);
-        DispFormPos(&f, def->placement);
-        ExecModal(&f);
-    } else {
-        ScreenOpener open = FindScreen(code);
-        if (!open)
-            return;
-        open(ScreenCall{this, def->placement});
-    }
-    if (def->log)
-        dmData->WriteLog(QString::fromUtf8(def->log));
-    // An import may leave empty rows behind.
-    if (code == QLatin1String("111"))
-        dmData->ExecStatement(QStringLiteral("delete from t_FWprice where F_code = '' and F_name = '' "));
-    else if (code == QLatin1String("112"))
-        dmData->ExecStatement(QStringLiteral("delete from t_Client where F_code = '' and F_name = '' "));
+    open(screenCall(def->placement));
+    ActionTable::Finish(*dmData, code);
+}
+
+ScreenCall TfrmMain::screenCall(int placement)
+{
+    ScreenCall call;
+    call.parent = this;
+    call.board = this;
+    call.placement = placement;
+    return call;
 }
 
 void TfrmMain::startProgram(const QStringList &candidates)

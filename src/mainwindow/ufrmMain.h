@@ -1,5 +1,6 @@
 #pragma once
 #include "LoginHost.h"
+#include "Screens.h"
 #include <QMainWindow>
 #include <QMap>
 #include <vector>
@@ -22,7 +23,7 @@ struct MemberPanel;
 
 // The application frame: menus, toolbar, the tab strip with the counter board on its first
 // two tabs, the status bar and every action of the system.
-class TfrmMain : public QMainWindow, public LoginHost {
+class TfrmMain : public QMainWindow, public LoginHost, public BoardHost {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
@@ -40,7 +41,15 @@ public:
     // Enables the actions whose screens are there now (after screens were registered).
     void RefreshActionStates();
 
-    // Board operations (the receiving and pick-up tabs).
+    // BoardHost: what the screens may ask of the board.
+    QString MemberCode() const override;
+    Dataset *ReceivingLines() override;
+    Dataset *OpenOrders() override;
+    QString CurrentOrderCode() const override;
+    Dataset *OpenOrderLines() override;
+    void RefreshAfterSave() override;
+
+    // Board operations (the receiving and pick-up tabs). A failed read reports itself.
     void ShowMember(const QString &code);
     void OpenMemberOrders();
     void OpenOpenOrders();
@@ -135,6 +144,9 @@ private:
     void updateTotals1();
     void updateTotals2();
     void setupBoardGrid(DBGridEh *grid, Dataset *ds, const QList<QPair<QString, QString>> &columns);
+    // Runs a read of the board's store; a database failure shows the open failure message.
+    template <class F> bool boardRead(F &&read);
+    ScreenCall screenCall(int placement);
 
     void startProgram(const QStringList &candidates);
     void openHelpFile();

@@ -1,4 +1,5 @@
 // The counter board on the first two tabs of the main window.
+#include "ActionTable.h"
 #include "BoardStore.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
@@ -215,18 +216,18 @@ QWidget *TfrmMain::createReceivingTab()
     lay->addLayout(totals);
     lay->addWidget(DBGridEh2, 2);
 
-    connect(sbFind, &QToolButton::clicked, this, &TfrmMain::sbFindClick);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TfrmMain::sbFindClick);
-    connect(sbBtn1, &QToolButton::clicked, this, &TfrmMain::sbBtn1Click);
-    connect(edtHYcode, &QLineEdit::textChanged, this, &TfrmMain::FilterMemberList);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmMain::pickMember);
-    connect(DBGridEh5, &QAbstractItemView::doubleClicked, this, &TfrmMain::pickMember);
+    ConnectGuarded(sbFind, &QToolButton::clicked, this, &TfrmMain::sbFindClick);
+    ConnectGuarded(Edit1, &QLineEdit::returnPressed, this, &TfrmMain::sbFindClick);
+    ConnectGuarded(sbBtn1, &QToolButton::clicked, this, &TfrmMain::sbBtn1Click);
+    ConnectGuarded(edtHYcode, &QLineEdit::textChanged, this, &TfrmMain::FilterMemberList);
+    ConnectGuarded(btnOK, &QPushButton::clicked, this, &TfrmMain::pickMember);
+    ConnectGuarded(DBGridEh5, &QAbstractItemView::doubleClicked, this, &TfrmMain::pickMember);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::hideMemberSearch);
-    connect(sbSYlist, &QToolButton::clicked, this, [this] {
+    ConnectGuarded(sbSYlist, &QToolButton::clicked, this, [this] {
         if (ScreenOpener open = FindScreen(QStringLiteral("sylist")))
-            Guarded([&] { open(ScreenCall{this, 0}); });
+            open(screenCall(0));
     });
-    connect(b->QryMain1, &Dataset::currentChanged, this, &TfrmMain::updateTotals1);
+    ConnectGuarded(b->QryMain1, &Dataset::currentChanged, this, &TfrmMain::updateTotals1);
     return page;
 }
 
@@ -279,11 +280,40 @@ QWidget *TfrmMain::createPickUpTab()
     lay->addLayout(totals);
     lay->addWidget(DBGridEh4, 2);
 
-    connect(Edit2, &QLineEdit::textChanged, this, &TfrmMain::OpenOpenOrders);
-    connect(sbFind2, &QToolButton::clicked, this, &TfrmMain::OpenOpenOrders);
-    connect(DBGridEh3, &QAbstractItemView::doubleClicked, this, [this] { pressKeyButton(sbBtn11); });
-    connect(b->QryMain2, &Dataset::currentChanged, this, &TfrmMain::updateTotals2);
+    ConnectGuarded(Edit2, &QLineEdit::textChanged, this, &TfrmMain::OpenOpenOrders);
+    ConnectGuarded(sbFind2, &QToolButton::clicked, this, &TfrmMain::OpenOpenOrders);
+    ConnectGuarded(DBGridEh3, &QAbstractItemView::doubleClicked, this, [this] { pressKeyButton(sbBtn11); });
+    ConnectGuarded(b->QryMain2, &Dataset::currentChanged, this, &TfrmMain::updateTotals2);
     return page;
+}
+
+template <class F> bool TfrmMain::boardRead(F &&read)
+{
+    try {
+        read();
+        return true;
+    } catch (const DbError &) {
+        ShowMess(DmText::OpenFailed, MessError);
+        return false;
+    }
+}
+
+QString TfrmMain::MemberCode() const { return m_board->MemberCode().trimmed(); }
+Dataset *TfrmMain::ReceivingLines() { return m_board->QryDetail1; }
+Dataset *TfrmMain::OpenOrders() { return m_board->QryMain2; }
+Dataset *TfrmMain::OpenOrderLines() { return m_board->QryDetail2; }
+
+QString TfrmMain::CurrentOrderCode() const
+{
+    const Dataset *q = m_board->QryMain2;
+    return q->active() && !q->isEmpty() ? q->asString(QStringLiteral("F_code")) : QString();
+}
+
+void TfrmMain::RefreshAfterSave()
+{
+    ShowMember(m_board->MemberCode());
+    if (m_board->QryMain2->active())
+        OpenOpenOrders();
 }
 
 void TfrmMain::onTabChanged(int index)
@@ -295,7 +325,10 @@ void TfrmMain::onTabChanged(int index)
         OpenOpenOrders();
 }
 
-void TfrmMain::ShowMember(const QString &code) { showMemberPanel(m_board->ShowMember(code)); }
+void TfrmMain::ShowMember(const QString &code)
+{
+    boardRead([&] { showMemberPanel(m_board->ShowMember(code)); });
+}
 
 void TfrmMain::showMemberPanel(const MemberPanel &p)
 {
@@ -315,15 +348,26 @@ void TfrmMain::showMemberPanel(const MemberPanel &p)
     lblEndDate->setText(p.lastDate);
 }
 
-void TfrmMain::OpenMemberOrders() { m_board->OpenMemberOrders(); }
+void TfrmMain::OpenMemberOrders()
+{
+    boardRead([&] { m_board->OpenMemberOrders(); });
+}
 
-void TfrmMain::OpenOpenOrders() { m_board->OpenOpenOrders(Edit2->text()); }
+void TfrmMain::OpenOpenOrders()
+{
+    boardRead([&] { m_board->OpenOpenOrders(Edit2->text()); });
+}
 
-void TfrmMain::FilterMemberList() { m_board->FilterMemberList(edtHYcode->text(), !pCLT->isHidden()); }
+void TfrmMain::FilterMemberList()
+{
+    boardRead([&] { m_board->FilterMemberList(edtHYcode->text(), !pCLT->isHidden()); });
+}
 
 void TfrmMain::sbFindClick()
 {
-    const int n = m_board->SearchMembers(Edit1->text());
+    int n = 0;
+    if (!boardRead([&] { n = m_board->SearchMembers(Edit1->text()); }))
+        return;
     if (n == 0) {
         ShowMess(QStringLiteral("此会员不存在！"), MessInfo);
     } else if (n == 1) {
@@ -387,15 +431,18 @@ void TfrmMain::runBoardReceive()
     ScreenOpener open = FindScreen(QStringLiteral("301"));
     if (!open)
         return;
-    const QString orderNo = BoardStore::NextOrderNumber(); // a failure abandons the action here
-    m_board->OpenNewOrderLines(orderNo);
+    const QString orderNo = m_board->NextOrderNumber(); // a failure abandons the action here
+    if (!boardRead([&] { m_board->OpenNewOrderLines(orderNo); }))
+        return;
     // The receiving window relinks the lines when it closes; should it fail, the board does.
     auto relink = qScopeGuard([this] {
         if (!m_board->OrderLinesLinked())
-            m_board->RelinkOrderLines();
+            boardRead([&] { m_board->RelinkOrderLines(); });
     });
-    open(ScreenCall{this, 1, orderNo, m_board->MemberCode().trimmed()});
-    dmData->WriteLog(QStringLiteral("收取衣物管理！"));
+    ScreenCall call = screenCall(ActionTable::Find(QStringLiteral("301"))->placement);
+    call.orderNo = orderNo;
+    open(call);
+    ActionTable::Finish(*dmData, QStringLiteral("301"));
     if (RPClist->currentWidget() != ti301)
         RPClist->setCurrentWidget(ti301);
 }
@@ -415,16 +462,17 @@ void TfrmMain::runBoardOrderAction(int code)
         ShowMess(check.message, MessInfo);
     if (!check.proceed)
         return;
-    static const char *const logs[] = {"取衣结单管理！", "返回重洗管理！", "退赔衣物管理！", "撤消订单管理！"};
-    const char *log = code == 302 ? logs[0] : code == 307 ? logs[1] : code == 308 ? logs[2] : logs[3];
+    const QString key = QString::number(code);
+    const int placement = ActionTable::Find(key)->placement;
     if (code == 309) {
-        open(ScreenCall{this, 1});
-        dmData->WriteLog(QString::fromUtf8(log));
+        open(screenCall(placement));
+        ActionTable::Finish(*dmData, key);
         return;
     }
     // The window works on the lines still in the shop; afterwards the grid shows them all.
-    m_board->OpenLinesInShop();
-    auto restore = qScopeGuard([this] { m_board->OpenAllLines(); });
-    open(ScreenCall{this, 1});
-    dmData->WriteLog(QString::fromUtf8(log));
+    if (!boardRead([&] { m_board->OpenLinesInShop(); }))
+        return;
+    auto restore = qScopeGuard([this] { boardRead([&] { m_board->OpenAllLines(); }); });
+    open(screenCall(placement));
+    ActionTable::Finish(*dmData, key);
 }

@@ -1,7 +1,7 @@
 #include "uFrmLimitGl.h"
 #include "DataDm.h"
-#include "EnterMovesFocus.h"
 #include "OperatorStore.h"
+#include "WidgetSupport.h"
 #include "SupportLib.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 
 TFrmLimitGl::TFrmLimitGl(int operatorId, QWidget *parent)
     // No title-bar buttons: the editor is left through its own buttons only.
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TCounterDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FrmLimitGl"));
     setWindowTitle(QStringLiteral("操作员"));
@@ -42,7 +42,7 @@ TFrmLimitGl::TFrmLimitGl(int operatorId, QWidget *parent)
     cbxtFlag->setObjectName(QStringLiteral("cbxtFlag"));
     clbLimits = new QListWidget(this);
     clbLimits->setObjectName(QStringLiteral("clbLimits"));
-    for (const QString &line : OperatorStore::OfferedPermissions()) {
+    for (const QString &line : OperatorStore(*dmData).OfferedPermissions()) {
         auto *item = new QListWidgetItem(line, clbLimits);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -90,11 +90,13 @@ TFrmLimitGl::TFrmLimitGl(int operatorId, QWidget *parent)
 
     connect(btnAll, &QPushButton::clicked, this, [this] { setAllChecked(true); });
     connect(btnClear, &QPushButton::clicked, this, [this] { setAllChecked(false); });
-    connect(btnSave, &QPushButton::clicked, this, &TFrmLimitGl::btnSaveClick);
+    OnClick(btnSave, &TFrmLimitGl::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    new EnterMovesFocus(this);
+    // The employee names are read when the name box is entered, so new ones show at once.
+    RefillOnFocus(cbbName, *dmData,
+                  QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = 'empname' "));
 
-    const OperatorRecord rec = operatorId > 0 ? OperatorStore::Load(operatorId) : OperatorRecord{};
+    const OperatorRecord rec = operatorId > 0 ? OperatorStore(*dmData).Load(operatorId) : OperatorRecord{};
     m_id = rec.id;
     m_oldName = rec.name;
     if (m_id <= 0) {
@@ -107,19 +109,11 @@ TFrmLimitGl::TFrmLimitGl(int operatorId, QWidget *parent)
     memMem->setPlainText(rec.memo);
     cbFlag->setChecked(rec.disabled);
     cbxtFlag->setChecked(rec.ownCustomersOnly);
-    const QStringList granted = OperatorStore::GrantedPermissions(rec.name);
+    const QStringList granted = OperatorStore(*dmData).GrantedPermissions(rec.name);
     for (int i = 0; i < clbLimits->count(); ++i)
         clbLimits->item(i)->setCheckState(granted.contains(clbLimits->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
 }
 
-bool TFrmLimitGl::eventFilter(QObject *watched, QEvent *event)
-{
-    // The employee names are read when the name box is entered, so new ones show at once.
-    if (watched == cbbName && event->type() == QEvent::FocusIn)
-        dmData->FillComboItems(
-            QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = 'empname' "), cbbName);
-    return QDialog::eventFilter(watched, event);
-}
 
 QStringList TFrmLimitGl::CheckedPermissions() const
 {
@@ -155,7 +149,7 @@ void TFrmLimitGl::btnSaveClick()
     rec.memo = memMem->toPlainText();
     rec.disabled = cbFlag->isChecked();
     rec.ownCustomersOnly = cbxtFlag->isChecked();
-    switch (OperatorStore::Save(rec, edtPassWord1->text(), CheckedPermissions(), m_id, m_oldName)) {
+    switch (OperatorStore(*dmData).Save(rec, edtPassWord1->text(), CheckedPermissions(), m_id, m_oldName)) {
     case OperatorStore::SaveOutcome::EmptyName:
         ShowMess(QStringLiteral("操作员名称不能为空！"), MessInfo);
         cbbName->setFocus();

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "CounterDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -9,7 +9,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The operator editor with the permission check list.
-class TFrmLimitGl : public QDialog {
+class TFrmLimitGl : public TCounterDialog {
     Q_OBJECT
 public:
     // id 0 opens for a new operator.
@@ -34,9 +34,6 @@ public:
 Q_SIGNALS:
     // After each successful save, with the saved name.
     void saved(const QString &name);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void clearFields();

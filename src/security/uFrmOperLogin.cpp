@@ -1,6 +1,7 @@
 #include "uFrmOperLogin.h"
 #include "DataDm.h"
 #include "EnterMovesFocus.h"
+#include "EventGuard.h"
 #include "IniFile.h"
 #include "Modal.h"
 #include "OperatorStore.h"
@@ -63,11 +64,11 @@ TfrmOperLogin::TfrmOperLogin(Mode mode, LoginHost *host, QWidget *parent)
     setTabOrder(edtPassWord, btnOK);
     setTabOrder(btnOK, btnCancel);
 
-    connect(btnOK, &QPushButton::clicked, this, &TfrmOperLogin::btnOKClick);
+    ConnectGuarded(btnOK, &QPushButton::clicked, this, &TfrmOperLogin::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmOperLogin::btnCancelClick);
     new EnterMovesFocus(this);
 
-    cbbOperName->addItems(OperatorStore::LoginNames());
+    cbbOperName->addItems(OperatorStore(*dmData).LoginNames());
     const QString last =
         SettingsFile ? SettingsFile->ReadString(QStringLiteral("Config"), QStringLiteral("CurOperName")) : QString();
     cbbOperName->setEditText(last);
@@ -83,7 +84,7 @@ TfrmOperLogin::TfrmOperLogin(Mode mode, LoginHost *host, QWidget *parent)
 void TfrmOperLogin::btnOKClick()
 {
     const QString name = cbbOperName->currentText();
-    switch (OperatorStore::CheckLogin(name, edtPassWord->text())) {
+    switch (OperatorStore(*dmData).CheckLogin(name, edtPassWord->text())) {
     case OperatorStore::LoginCheck::EmptyName:
         ShowMess(QStringLiteral("请选择用户！"), MessInfo);
         cbbOperName->setFocus();
@@ -110,7 +111,7 @@ void TfrmOperLogin::btnOKClick()
         finish(QDialog::Rejected);
         return;
     case OperatorStore::LoginCheck::Ok:
-        OperatorStore::CompleteLogin(name, m_host);
+        OperatorStore(*dmData).CompleteLogin(name, m_host);
         finish(QDialog::Accepted);
         return;
     }

@@ -1,6 +1,5 @@
 #include "ufrmModPass.h"
 #include "DataDm.h"
-#include "EnterMovesFocus.h"
 #include "OperatorStore.h"
 #include "PubUnit.h"
 #include "SupportLib.h"
@@ -11,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmModPass::TfrmModPass(QWidget *parent) : QDialog(parent)
+TfrmModPass::TfrmModPass(QWidget *parent) : TCounterDialog(parent)
 {
     setObjectName(QStringLiteral("frmModPass"));
     setWindowTitle(QStringLiteral("更改密码"));
@@ -47,14 +46,13 @@ TfrmModPass::TfrmModPass(QWidget *parent) : QDialog(parent)
     lay->addLayout(form);
     lay->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &TfrmModPass::btnOKClick);
+    OnClick(btnOK, &TfrmModPass::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    new EnterMovesFocus(this);
 }
 
 void TfrmModPass::btnOKClick()
 {
-    switch (OperatorStore::ChangePassword(edtOldPass->text(), edtNewPass->text(), edtCheckPass->text())) {
+    switch (OperatorStore(*dmData).ChangePassword(edtOldPass->text(), edtNewPass->text(), edtCheckPass->text())) {
     case OperatorStore::PasswordOutcome::NoOperator:
         break;
     case OperatorStore::PasswordOutcome::OldWrong:

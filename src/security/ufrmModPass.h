@@ -1,12 +1,12 @@
 #pragma once
-#include <QDialog>
+#include "CounterDialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The current operator changes his own password.
-class TfrmModPass : public QDialog {
+class TfrmModPass : public TCounterDialog {
     Q_OBJECT
 public:
     explicit TfrmModPass(QWidget *parent = nullptr);

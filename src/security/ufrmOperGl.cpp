@@ -1,6 +1,7 @@
 #include "ufrmOperGl.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "EventGuard.h"
 #include "Dataset.h"
 #include "Modal.h"
 #include "OperatorStore.h"
@@ -66,23 +67,23 @@ TfrmOperGl::TfrmOperGl(QWidget *parent) : QDialog(parent)
     lay->addLayout(buttons);
     resize(520, 360);
 
-    connect(QryOper, &Dataset::currentChanged, this, &TfrmOperGl::showCurrent);
-    connect(cbShowFlag, &QCheckBox::toggled, this, [this] { OpenList(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { openEditor(0); });
-    connect(btnEdit, &QPushButton::clicked, this, &TfrmOperGl::btnEditClick);
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &TfrmOperGl::btnEditClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmOperGl::btnDeleteClick);
+    ConnectGuarded(QryOper, &Dataset::currentChanged, this, &TfrmOperGl::showCurrent);
+    ConnectGuarded(cbShowFlag, &QCheckBox::toggled, this, [this] { OpenList(); });
+    ConnectGuarded(btnAdd, &QPushButton::clicked, this, [this] { openEditor(0); });
+    ConnectGuarded(btnEdit, &QPushButton::clicked, this, &TfrmOperGl::btnEditClick);
+    ConnectGuarded(DBGridEh1, &QAbstractItemView::doubleClicked, this, &TfrmOperGl::btnEditClick);
+    ConnectGuarded(btnDelete, &QPushButton::clicked, this, &TfrmOperGl::btnDeleteClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     OpenList();
 }
 
 void TfrmOperGl::OpenList(const QString &moveTo)
 {
-    QString sql = QStringLiteral("select * from OperList where (1=1) ");
-    if (!cbShowFlag->isChecked())
-        sql += QStringLiteral("and F_flag = false ");
-    sql += QStringLiteral("order by F_ID");
-    dmData->OpenQuery(sql, QryOper);
+    try {
+        OperatorStore(*dmData).OpenOperatorList(*QryOper, cbShowFlag->isChecked());
+    } catch (const DbError &) {
+        ShowMess(DmText::OpenFailed, MessError);
+    }
     if (!moveTo.isEmpty() && QryOper->active())
         QryOper->locate(QStringLiteral("F_Name"), moveTo);
     showCurrent();
@@ -126,6 +127,8 @@ void TfrmOperGl::btnDeleteClick()
     }
     if (ShowMess(QStringLiteral("真的要删除当前操作员 \"") + name + QStringLiteral("\" 吗？"), MessQuestion) != 1)
         return;
-    if (OperatorStore::Delete(int(QryOper->asInteger(QStringLiteral("F_ID"))), name))
+    if (OperatorStore(*dmData).Delete(int(QryOper->asInteger(QStringLiteral("F_ID"))), name))
         OpenList();
+    else
+        ShowMess(DmText::DeleteFailed, MessError);
 }

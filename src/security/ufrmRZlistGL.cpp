@@ -4,8 +4,10 @@
 #include "DataDm.h"
 #include "DateTimePicker.h"
 #include "GridDefaultsGui.h"
+#include "GridOps.h"
+#include "LogStore.h"
 #include "PubUnit.h"
-#include "SqlQuote.h"
+#include "WidgetSupport.h"
 #include "SupportLib.h"
 #include <QEvent>
 #include <QGridLayout>
@@ -52,8 +54,8 @@ TfrmRZlistGL::TfrmRZlistGL(QWidget *parent) : TStatListForm(parent)
     g->addWidget(cbbEmpName, 0, 8);
     g->setColumnStretch(9, 1);
     // The lists are refilled each time they are entered.
-    cbbOperType->installEventFilter(this);
-    cbbEmpName->installEventFilter(this);
+    RefillOnFocus(cbbOperType, *dmData, LogStore::OperationsSql());
+    RefillOnFocus(cbbEmpName, *dmData, LogStore::OperatorsSql());
 
     BuildDefaultColumns(DBGridEh1, QStringLiteral("rzlistgl"));
     DBGridEh1->setLayoutName(QStringLiteral("rzlistgl"));
@@ -73,35 +75,17 @@ void TfrmRZlistGL::showEvent(QShowEvent *e)
     dtpFromDate->setChecked(true);
     dtpToDate->setChecked(true);
     StatusPanel(3)->setText(VendorCaption + QStringLiteral("  "));
-    dmData->LoadGridLayout(DBGridEh1, QStringLiteral("rzlistgl"));
-}
-
-bool TfrmRZlistGL::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == cbbOperType)
-            dmData->FillComboItems(QStringLiteral("select distinct F_operType from LogRec where F_operType <> '' "),
-                                   cbbOperType);
-        else if (watched == cbbEmpName)
-            dmData->FillComboItems(QStringLiteral("select distinct F_empName from LogRec where F_EmpName <> '' "),
-                                   cbbEmpName);
-    }
-    return TStatListForm::eventFilter(watched, event);
+    LoadGridLayout(*dmData, DBGridEh1, QStringLiteral("rzlistgl"));
 }
 
 QString TfrmRZlistGL::QueryText() const
 {
-    QString sql = QStringLiteral("select * from LogREC Where (F_operDate >= #") +
-                  dtpFromDate->bound(QStringLiteral("1900-08-14")) + QStringLiteral("# And F_operDate <= #") +
-                  dtpToDate->bound(QStringLiteral("3000-08-14")) + QStringLiteral("#) ");
-    const QString emp = cbbEmpName->currentText().trimmed();
-    if (!emp.isEmpty())
-        sql += QStringLiteral("And F_empName Like '%") + QuoteSql(emp) + QStringLiteral("%' ");
-    const QString oper = cbbOperType->currentText().trimmed();
-    if (!oper.isEmpty())
-        sql += QStringLiteral("And F_operType Like '") + QuoteSql(oper) + QStringLiteral("%' ");
-    sql += QStringLiteral("Order By F_operDate,F_operTime ");
-    return sql;
+    LogStore::Filter f;
+    f.fromDate = dtpFromDate->bound(f.fromDate);
+    f.toDate = dtpToDate->bound(f.toDate);
+    f.operatorName = cbbEmpName->currentText();
+    f.operation = cbbOperType->currentText();
+    return LogStore::QueryText(f);
 }
 
 void TfrmRZlistGL::DoQuery()
@@ -115,5 +99,5 @@ void TfrmRZlistGL::DoPrint()
 {
     if (!QryTable->active() || QryTable->isEmpty())
         return;
-    dmData->PrintGrid(DBGridEh1, QStringLiteral("工作日志列表"), 1, QStringLiteral("date"), QString());
+    PrintGrid(DBGridEh1, QStringLiteral("工作日志列表"), 1, QStringLiteral("date"), QString());
 }

@@ -20,7 +20,6 @@ protected:
     void DoQuery() override;
     void DoPrint() override;
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_shown = false;

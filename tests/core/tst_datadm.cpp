@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DataDm.h"
+#include "GridOps.h"
 #include "DocumentCodes.h"
 #include "PubUnit.h"
 #include "SqlQuote.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
                                "(' b ','t'),(''  ,'t'),('   ','t'),('a','t'),(' b ','t'),(NULL,'t')"));
         QComboBox cbb;
         cbb.addItem(QStringLiteral("old"));
-        db.dm().FillComboItems(QStringLiteral("select F_Name from t_code where F_type = 't' order by F_ID"), &cbb);
+        FillComboItems(db.dm(), QStringLiteral("select F_Name from t_code where F_type = 't' order by F_ID"), &cbb);
         QStringList items;
         for (int i = 0; i < cbb.count(); ++i)
             items << cbb.itemText(i);
@@ -148,9 +149,9 @@ private Q_SLOTS:
         QComboBox pick;
         pick.addItems({QStringLiteral("x"), QStringLiteral("abc"), QStringLiteral("ABC "), QStringLiteral("y")});
         pick.setCurrentIndex(0);
-        db.dm().SelectComboItem(QStringLiteral("  Abc "), &pick);
+        SelectComboItem(QStringLiteral("  Abc "), &pick);
         QCOMPARE(pick.currentIndex(), 2); // the last match
-        db.dm().SelectComboItem(QStringLiteral("zzz"), &pick);
+        SelectComboItem(QStringLiteral("zzz"), &pick);
         QCOMPARE(pick.currentIndex(), 2);
     }
 

@@ -1,3 +1,4 @@
+#include "GridOps.h"
 // The grid widget and the data module's grid operations: layouts in cfg_Grid, the field
 // list, money formats, footers, title sorting, the popup menu, printing and export.
 #include "Clock.h"
@@ -229,7 +230,7 @@ private Q_SLOTS:
     void layoutWithoutRowsKeepsDesign()
     {
         MessageRecorder rec;
-        m_db->dm().LoadGridLayout(m_grid.get(), QStringLiteral("nosuchlayout"));
+        LoadGridLayout(m_db->dm(), m_grid.get(), QStringLiteral("nosuchlayout"));
         QCOMPARE(m_grid->fieldNames(), designed());
         QCOMPARE(m_grid->columnAt(1)->title(), QStringLiteral("YWname"));
         QCOMPARE(rec.count(), 0);
@@ -246,7 +247,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         MessageRecorder rec;
-        m_db->dm().LoadGridLayout(m_grid.get(), name);
+        LoadGridLayout(m_db->dm(), m_grid.get(), name);
         QCOMPARE(rec.count(), 0);
         QCOMPARE(m_grid->fieldNames(), (QStringList{"F_code", "F_YWname", "F_totalprice", "F_memo1"}));
 
@@ -302,7 +303,7 @@ private Q_SLOTS:
     {
         m_db->exec(QStringLiteral("alter table cfg_Grid rename to cfg_Grid_gone"));
         MessageRecorder rec;
-        m_db->dm().LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        LoadGridLayout(m_db->dm(), m_grid.get(), QStringLiteral("TstLines"));
         QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{DmText::OperFailed, MessError}}));
         QCOMPARE(m_grid->fieldNames(), designed());
     }
@@ -310,7 +311,7 @@ private Q_SLOTS:
     void saveRestoresOrder()
     {
         TdmData &dm = m_db->dm();
-        dm.LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        LoadGridLayout(dm, m_grid.get(), QStringLiteral("TstLines"));
         // The user drags "备注" to the front and widens "单号".
         QHeaderView *h = m_grid->horizontalHeader();
         h->moveSection(h->visualIndex(3), 0);
@@ -322,9 +323,8 @@ private Q_SLOTS:
         m_grid->column(QStringLiteral("F_YWname"))->setVisible(true);
         m_grid->column(QStringLiteral("F_totalprice"))->setTitle(QStringLiteral("总金额"));
         MessageRecorder rec;
-        dm.SaveGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        SaveGridLayout(dm, m_grid.get(), QStringLiteral("TstLines"));
         QCOMPARE(rec.count(), 0);
-        QVERIFY(dm.QryPub->sql().contains(QStringLiteral("F_name = 'tstlines'")));
 
         for (int i = 0; i < order.size(); ++i)
             QCOMPARE(cfgText(order[i], QStringLiteral("F_Order")), QString::number(i));
@@ -336,7 +336,7 @@ private Q_SLOTS:
 
         DBGridEh again;
         again.setDataset(m_qry.get());
-        dm.LoadGridLayout(&again, QStringLiteral("tstlines"));
+        LoadGridLayout(dm, &again, QStringLiteral("tstlines"));
         QCOMPARE(again.fieldNames(), order);
         QCOMPARE(again.column(QStringLiteral("F_code"))->width(), 110);
         QCOMPARE(again.column(QStringLiteral("F_totalprice"))->title(), QStringLiteral("总金额"));
@@ -348,11 +348,11 @@ private Q_SLOTS:
     void saveLeavesUnknownColumns()
     {
         TdmData &dm = m_db->dm();
-        dm.LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        LoadGridLayout(dm, m_grid.get(), QStringLiteral("TstLines"));
         m_grid->addColumn(QStringLiteral("F_price"), QStringLiteral("单价"), 75);
         const int before = cfgRows();
         MessageRecorder rec;
-        dm.SaveGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        SaveGridLayout(dm, m_grid.get(), QStringLiteral("TstLines"));
         QCOMPARE(rec.count(), 0);
         QCOMPARE(cfgRows(), before);
         QCOMPARE(cfgRows(QStringLiteral("F_name = 'TstLines' and F_FieldName = 'F_price'")), 0);
@@ -360,19 +360,19 @@ private Q_SLOTS:
         QCOMPARE(m_db->dm().QueryInt(QStringLiteral("select F_Width from cfg_Grid where F_name = 'Other'")), 80);
     }
 
-    void saveFailureReportsEachColumn()
+    void saveFailureReportsOnce()
     {
         TdmData &dm = m_db->dm();
-        dm.LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        LoadGridLayout(dm, m_grid.get(), QStringLiteral("TstLines"));
         m_db->exec(QStringLiteral("create trigger lockrows before update on cfg_Grid "
                                   "when old.F_FieldName in ('F_code','F_totalprice') "
                                   "begin select raise(abort, 'locked'); end"));
         for (int i = 0; i < m_grid->columnCount(); ++i)
             m_grid->columnAt(i)->setWidth(33);
         MessageRecorder rec;
-        dm.SaveGridLayout(m_grid.get(), QStringLiteral("TstLines"));
-        QCOMPARE(rec.messages,
-                 (QList<QPair<QString, int>>{{DmText::OperFailed, MessError}, {DmText::OperFailed, MessError}}));
+        SaveGridLayout(dm, m_grid.get(), QStringLiteral("TstLines"));
+        // One message for the save, not one per failing column.
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{DmText::OperFailed, MessError}}));
         // The columns after a failing one are still saved.
         QCOMPARE(cfgText(QStringLiteral("F_YWname"), QStringLiteral("F_Width")), QStringLiteral("33"));
         QCOMPARE(cfgText(QStringLiteral("F_memo1"), QStringLiteral("F_Width")), QStringLiteral("33"));
@@ -388,7 +388,7 @@ private Q_SLOTS:
     void chooseColumns()
     {
         QFETCH(bool, ok);
-        m_db->dm().LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        LoadGridLayout(m_db->dm(), m_grid.get(), QStringLiteral("TstLines"));
         const QStringList before = layoutSnapshot();
         QStringList lines;
         QList<bool> ticked;
@@ -451,7 +451,7 @@ private Q_SLOTS:
         c->setDisplayFormat(QStringLiteral("old"));
         c->setFooterDisplayFormat(QStringLiteral("old"));
         c->setFooterType(1);
-        m_db->dm().ApplyMoneyFormats(m_grid.get(), kind);
+        ApplyMoneyFormats(m_grid.get(), kind);
         const QString want = pattern == QLatin1String("Q")   ? QuantityFormat
                              : pattern == QLatin1String("P") ? PriceFormat
                              : pattern == QLatin1String("A") ? AmountFormat
@@ -464,7 +464,7 @@ private Q_SLOTS:
     void garmentLinesAndFilteredFooter()
     {
         m_grid->addColumn(QStringLiteral("F_price"));
-        m_db->dm().ApplyMoneyFormats(m_grid.get(), 3);
+        ApplyMoneyFormats(m_grid.get(), 3);
         const int price = m_grid->column(QStringLiteral("F_price"))->index();
         const int amount = m_grid->column(QStringLiteral("F_amount"))->index();
         const int total = m_grid->column(QStringLiteral("F_totalprice"))->index();
@@ -542,7 +542,7 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(QString, width);
         m_grid->setLayoutName(QStringLiteral("TstLines"));
-        m_db->dm().LoadGridLayout(m_grid.get(), QStringLiteral("TstLines"));
+        LoadGridLayout(m_db->dm(), m_grid.get(), QStringLiteral("TstLines"));
         m_grid->column(QStringLiteral("F_code"))->setWidth(44);
         MessageRecorder rec;
         rec.answer(answer);
@@ -679,7 +679,7 @@ private Q_SLOTS:
         });
         QList<QPair<QString, QString>> boxes;
         SetPlatformErrorBox([&](const QString &title, const QString &text) { boxes << qMakePair(title, text); });
-        m_db->dm().ExportGridToExcel(m_grid.get(), QStringLiteral("衣物列表"), true);
+        ExportGridToExcel(m_grid.get(), QStringLiteral("衣物列表"), true);
         if (fails)
             QCOMPARE(boxes, (QList<QPair<QString, QString>>{
                                 {QStringLiteral("错误"), QStringLiteral("系统中的MS Excel软件没有安装或安装不正确！")}}));
@@ -709,7 +709,7 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed");
-        m_db->dm().ApplyMoneyFormats(m_grid.get(), 3);
+        ApplyMoneyFormats(m_grid.get(), 3);
         m_grid->column(QStringLiteral("F_YWname"))->setVisible(false);
         const QString pdf = m_out.filePath(QStringLiteral("grid.pdf"));
         ModalScript modal;
@@ -722,7 +722,7 @@ private Q_SLOTS:
             d->findChild<QPrintPreviewWidget *>()->print();
             return int(QDialog::Accepted);
         });
-        m_db->dm().PrintGrid(m_grid.get(), QStringLiteral("衣物明细列表"), 1, QStringLiteral("date"),
+        PrintGrid(m_grid.get(), QStringLiteral("衣物明细列表"), 1, QStringLiteral("date"),
                              QStringLiteral("一号店"));
         QCOMPARE(modal.seen.size(), 1);
         QProcess p;

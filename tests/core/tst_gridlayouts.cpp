@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "GridOps.h"
 #include "GridDefaults.h"
 #include "GridDefaultsGui.h"
 #include "SqlQuote.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
         BuildDefaultColumns(&designed, name);
         loaded.addColumn(QStringLiteral("F_placeholder"));
         MessageRecorder rec;
-        m_db->dm().LoadGridLayout(&loaded, name);
+        LoadGridLayout(m_db->dm(), &loaded, name);
         QCOMPARE(rec.count(), 0);
         QCOMPARE(designed.fieldNames(), fields);
         QCOMPARE(describe(loaded), describe(designed));
@@ -85,17 +86,17 @@ private Q_SLOTS:
     void savedOrderComesBack()
     {
         DBGridEh grid;
-        m_db->dm().LoadGridLayout(&grid, QStringLiteral("HYcltGL"));
+        LoadGridLayout(m_db->dm(), &grid, QStringLiteral("HYcltGL"));
         QStringList expected = grid.fieldNames();
         grid.moveColumn(0, 3);
         expected.move(0, 3);
         QCOMPARE(grid.fieldNames(), expected);
         MessageRecorder rec;
-        m_db->dm().SaveGridLayout(&grid, QStringLiteral("HYcltGL"));
+        SaveGridLayout(m_db->dm(), &grid, QStringLiteral("HYcltGL"));
         QCOMPARE(rec.count(), 0);
 
         DBGridEh reloaded;
-        m_db->dm().LoadGridLayout(&reloaded, QStringLiteral("HYcltGL"));
+        LoadGridLayout(m_db->dm(), &reloaded, QStringLiteral("HYcltGL"));
         QCOMPARE(reloaded.fieldNames(), expected);
         QStringList defaults;
         for (const GridDefaultColumn &d : DefaultGridColumns(QStringLiteral("HYcltGL")))

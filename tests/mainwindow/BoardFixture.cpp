@@ -60,14 +60,16 @@ QStringList logTexts(TempDb &db)
 FakeScreens::FakeScreens(const QStringList &keys) : m_keys(keys)
 {
     for (const QString &key : keys) {
+        m_previous.append(FindScreen(key));
         RegisterScreen(key, [this, key](const ScreenCall &call) {
-            Opening o{key, call, {}, true};
-            if (call.main) {
-                BoardStore *b = call.main->Board();
-                Dataset *lines = key == QLatin1String("301") ? b->QryDetail1 : b->QryDetail2;
+            Opening o{key, call, {}, true, {}};
+            if (BoardHost *board = call.board) {
+                o.memberCode = board->MemberCode();
+                Dataset *lines = key == QLatin1String("301") ? board->ReceivingLines() : board->OpenOrderLines();
                 for (int r = 0; lines->active() && r < lines->recordCount(); ++r)
                     o.linesSeen << lines->textAt(r, lines->fieldIndex(QStringLiteral("F_YWcode")));
-                o.receivingLinked = b->OrderLinesLinked();
+                if (auto *main = dynamic_cast<TfrmMain *>(board))
+                    o.receivingLinked = main->Board()->OrderLinesLinked();
             }
             openings << o;
             if (during)
@@ -78,8 +80,13 @@ FakeScreens::FakeScreens(const QStringList &keys) : m_keys(keys)
 
 FakeScreens::~FakeScreens()
 {
-    for (const QString &key : m_keys)
-        UnregisterScreen(key);
+    // The real screens come back for the next test.
+    for (int i = 0; i < m_keys.size(); ++i) {
+        if (m_previous[i])
+            RegisterScreen(m_keys[i], m_previous[i]);
+        else
+            UnregisterScreen(m_keys[i]);
+    }
 }
 
 QStringList FakeScreens::keys() const

@@ -29,6 +29,7 @@ public:
         ScreenCall call;
         QStringList linesSeen; // F_YWcode of the pick-up lines (or receiving lines for 301)
         bool receivingLinked = true;
+        QString memberCode; // the member the board showed
     };
     QList<Opening> openings;
     QStringList keys() const;
@@ -36,4 +37,5 @@ public:
 
 private:
     QStringList m_keys;
+    QList<ScreenOpener> m_previous;
 };

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include "Screens.h"
+#include "SecurityScreens.h"
 #include <QtTest>
 #include <memory>
 
@@ -51,6 +53,11 @@ QStringList column(const Dataset *q, const QString &field)
 class TestBoard : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        RegisterCoreScreens();
+        RegisterSecurityScreens();
+    }
     void gridsShowSeededLayouts()
     {
         TempDb db;
@@ -295,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(fake.keys(), QStringList{"301"});
         const FakeScreens::Opening &o = fake.openings.first();
         QCOMPARE(o.call.orderNo, QStringLiteral("XY20240105002"));
-        QCOMPARE(o.call.memberCode, QStringLiteral("HY001"));
+        QCOMPARE(o.memberCode, QStringLiteral("HY001"));
         QCOMPARE(o.call.placement, 1);
         // While receiving, the line list holds the new order's lines only (none yet).
         QVERIFY(!o.receivingLinked);

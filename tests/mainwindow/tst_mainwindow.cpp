@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include "Screens.h"
+#include "SecurityScreens.h"
 #include <QtTest>
 #include <memory>
 
@@ -72,6 +74,11 @@ QStringList visibleTabs(TfrmMain &f)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        RegisterCoreScreens();
+        RegisterSecurityScreens();
+    }
     void permissions_data()
     {
         QTest::addColumn<QString>("name");
@@ -239,8 +246,8 @@ private Q_SLOTS:
         TfrmMain *seen = nullptr;
         QStringList memberWhenOpened;
         fake.during = [&](const ScreenCall &call) {
-            seen = call.main;
-            memberWhenOpened << call.main->lblHYname->text();
+            seen = dynamic_cast<TfrmMain *>(call.board);
+            memberWhenOpened << seen->lblHYname->text();
         };
         MessageRecorder rec;
         auto frm = loginAs("admin");
@@ -293,7 +300,8 @@ private Q_SLOTS:
         QFETCH(QString, log);
         TempDb db;
         db.exec("insert into t_FWprice(F_code,F_name) values('',''),('000001','西装')");
-        FakeScreens fake({code});
+        // Built-in screens open for real; the others are stood in for.
+        FakeScreens fake(window.isEmpty() ? QStringList{code} : QStringList{});
         auto frm = loginAs("admin");
         frm->RefreshActionStates();
         QVERIFY(frm->ActionByCode(code)->isEnabled());

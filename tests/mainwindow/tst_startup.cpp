@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "Screens.h"
+#include "SecurityScreens.h"
 #include <QtTest>
 
 // The program's start on a machine without a database: the first start creates it, the
@@ -18,6 +20,11 @@
 class TestStartUp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        RegisterCoreScreens();
+        RegisterSecurityScreens();
+    }
     void init()
     {
         QVERIFY(m_tmp.isValid());

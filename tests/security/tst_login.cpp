@@ -226,8 +226,8 @@ private Q_SLOTS:
         TempDb db;
         db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('O''Hara','%1',0)").arg(SavePass("k")));
         MessageRecorder rec;
-        QCOMPARE(OperatorStore::CheckLogin(QStringLiteral("O'Hara"), QStringLiteral("k")), OperatorStore::LoginCheck::Ok);
-        QCOMPARE(OperatorStore::CheckLogin(QStringLiteral("x' or '1'='1"), QString()),
+        QCOMPARE(OperatorStore(db.dm()).CheckLogin(QStringLiteral("O'Hara"), QStringLiteral("k")), OperatorStore::LoginCheck::Ok);
+        QCOMPARE(OperatorStore(db.dm()).CheckLogin(QStringLiteral("x' or '1'='1"), QString()),
                  OperatorStore::LoginCheck::NoSuchOperator);
         QCOMPARE(rec.count(), 0);
     }

@@ -1,4 +1,6 @@
 #include "DBGridEh.h"
+#include "GridOps.h"
+#include "DateText.h"
 #include "DataDm.h"
 #include "Dataset.h"
 #include "FormatFloat.h"
@@ -37,17 +39,7 @@ QDateTime toDateTime(const QVariant &v)
         return v.toDateTime();
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (dt.isValid())
-        return dt;
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (d.isValid())
-        return QDateTime(d, QTime(0, 0));
-    const QTime t = QTime::fromString(s.left(8), QStringLiteral("hh:mm:ss"));
-    if (t.isValid())
-        return QDateTime(QDate(1899, 12, 30), t);
-    return {};
+    return DateTimeFromText(v.toString());
 }
 
 } // namespace
@@ -445,8 +437,7 @@ DBGridEh::DBGridEh(QWidget *parent) : QTableView(parent)
     m_actSaveLayout = m_popup->addAction(QStringLiteral("保存当前设置"));
     m_actSaveLayout->setObjectName(QStringLiteral("N2"));
     connect(m_actShowFields, &QAction::triggered, this, [this] {
-        if (dmData)
-            dmData->ChooseGridColumns(this);
+        ChooseGridColumns(this);
     });
     connect(m_actSaveLayout, &QAction::triggered, this, &DBGridEh::saveLayoutFromMenu);
 }
@@ -825,7 +816,7 @@ bool DBGridEh::isCheckField(const QString &fieldName) const { return m_checkFiel
 void DBGridEh::saveLayoutFromMenu()
 {
     if (ShowMess(QStringLiteral("真的要保存当前网格设置吗？"), MessQuestion) == 1 && dmData)
-        dmData->SaveGridLayout(this, m_layoutName);
+        SaveGridLayout(*dmData, this, m_layoutName);
 }
 
 void DBGridEh::contextMenuEvent(QContextMenuEvent *e) { m_popup->exec(e->globalPos()); }

@@ -1,18 +1,17 @@
 #include "GridDefaultsGui.h"
 #include "DBGridEh.h"
-#include "GridDefaults.h"
 
-DBGridColumn *AddLayoutColumn(DBGridEh *grid, const GridColumnSpec &s)
+DBGridColumn *AddLayoutColumn(DBGridEh *grid, const GridColumnDef &def)
 {
-    DBGridColumn *c = grid->addColumn(s.field, s.caption, s.width);
-    c->setVisible(s.visible);
-    c->setReadOnly(s.readOnly);
-    c->setDisplayFormat(s.pattern);
-    c->setFooterDisplayFormat(s.pattern);
-    c->setFooterValue(s.footerValue);
-    c->setFooterType(s.footerType == 1 || s.footerType == 2 ? s.footerType : 0);
-    if (s.alignment >= 0 && s.alignment <= 2)
-        c->setAlignment(s.alignment);
+    DBGridColumn *c = grid->addColumn(def.field, def.caption, def.width);
+    c->setVisible(def.visible);
+    c->setReadOnly(def.readOnly);
+    c->setDisplayFormat(def.pattern);
+    c->setFooterDisplayFormat(def.pattern);
+    c->setFooterValue(def.footerValue);
+    c->setFooterType(def.footerType == 1 || def.footerType == 2 ? def.footerType : 0);
+    if (def.alignment >= 0 && def.alignment <= 2)
+        c->setAlignment(def.alignment);
     return c;
 }
 
@@ -20,8 +19,6 @@ void BuildDefaultColumns(DBGridEh *grid, const QString &layoutName)
 {
     if (!grid)
         return;
-    for (const GridDefaultColumn &d : DefaultGridColumns(layoutName))
-        AddLayoutColumn(grid, {QString::fromUtf8(d.field), QString::fromUtf8(d.caption), d.width, d.visible,
-                               d.readOnly, QString::fromUtf8(d.displayFormat), QString::fromUtf8(d.footerValue),
-                               d.footerType, d.alignment});
+    for (const GridColumnDef &d : GridLayoutStore::Defaults(layoutName))
+        AddLayoutColumn(grid, d);
 }

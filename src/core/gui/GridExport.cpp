@@ -1,6 +1,7 @@
 #include "GridExport.h"
 #include "Clock.h"
 #include "DBGridEh.h"
+#include "DateText.h"
 #include "Dataset.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -240,23 +241,17 @@ bool WriteGridWorkbook(DBGridEh *grid, const QString &sheetName, const QString &
                 if (!pattern.trimmed().isEmpty() && numeric) {
                     worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), fmt);
                 } else if (!pattern.trimmed().isEmpty() && isDateKind(t)) {
-                    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                    if (!dt.isValid())
-                        dt = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+                    const QDateTime dt = DateTimeFromText(text);
                     lxw_datetime x{};
-                    if (dt.date().isValid()) {
+                    // A bare time of day is written without a date part.
+                    if (dt.isValid() && dt.date() != OleEpoch) {
                         x.year = dt.date().year();
                         x.month = dt.date().month();
                         x.day = dt.date().day();
-                        x.hour = dt.time().hour();
-                        x.min = dt.time().minute();
-                        x.sec = dt.time().second();
-                    } else {
-                        const QTime tm = QTime::fromString(text.left(8), QStringLiteral("hh:mm:ss"));
-                        x.hour = tm.hour();
-                        x.min = tm.minute();
-                        x.sec = tm.second();
                     }
+                    x.hour = dt.time().hour();
+                    x.min = dt.time().minute();
+                    x.sec = dt.time().second();
                     worksheet_write_datetime(ws, row, lxw_col_t(c), &x, fmt);
                 } else {
                     worksheet_write_string(ws, row, lxw_col_t(c), text.toUtf8().constData(), fmt);

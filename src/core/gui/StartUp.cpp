@@ -4,6 +4,7 @@
 #include "Modal.h"
 #include "PubUnit.h"
 #include "Schema.h"
+#include "SupportLib.h"
 #include "ufrmSplash.h"
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,14 +26,18 @@ bool DataModuleCreate(TdmData *dm)
             frmSplash->repaint();
         SplashStatus(QStringLiteral("正在连接数据库 ....."));
         dm->ADOcnn.close();
-        if (dm->ConnectTo(file)) {
+        QString error;
+        if (dm->ConnectTo(file, &error)) {
             SplashStatus(QStringLiteral("连接成功，正在登录 ..."));
             return true;
         }
 
-        // No message: the clerk is asked straight away where the database lies.
+        // A missing file needs no message: the clerk is asked straight away where the
+        // database lies. A refused one says why before asking.
         dm->IsConnected = false;
         DestroySplash();
+        if (dm->SchemaRefused)
+            ShowMess(error, MessError);
         QFileDialog dlg(nullptr, QStringLiteral("连接网络数据库"), AppDir(), QStringLiteral("数据库文件 (*.db)"));
         dlg.setObjectName(QStringLiteral("OpenDialog1"));
         dlg.setFileMode(QFileDialog::ExistingFile);

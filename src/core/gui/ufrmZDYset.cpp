@@ -4,6 +4,8 @@
 #include "ImeControls.h"
 #include "IniFile.h"
 #include "PubUnit.h"
+#include "SettingsStore.h"
+#include "WidgetSupport.h"
 #include "SupportLib.h"
 #include <QComboBox>
 #include <QEvent>
@@ -99,9 +101,9 @@ TfrmZDYset::TfrmZDYset(QWidget *parent) : QDialog(parent)
     lay->addWidget(PageControl1);
     lay->addLayout(buttons);
 
-    connect(Button2, &QPushButton::clicked, this, &TfrmZDYset::Button2Click);
+    ConnectGuarded(Button2, &QPushButton::clicked, this, &TfrmZDYset::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
-    cbbImeName->installEventFilter(this);
+    RefillOnFocus(cbbImeName, [] { return InstalledImeNames(); });
 
     FormShow();
 }
@@ -125,61 +127,23 @@ void TfrmZDYset::FormShow()
     rsTotal->setValue(TdmData::SlotDecimals(SettingSlots[14]));
 }
 
-bool TfrmZDYset::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == cbbImeName && event->type() == QEvent::FocusIn)
-        RefillImeNames();
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfrmZDYset::RefillImeNames()
-{
-    const QString text = cbbImeName->currentText();
-    cbbImeName->clear();
-    cbbImeName->addItems(InstalledImeNames());
-    cbbImeName->setEditText(text);
-}
-
-void TfrmZDYset::SaveSettingSlots()
-{
-    Dataset *q = dmData->QryPub;
-    q->close();
-    q->clearParams();
-    q->setSql(QStringLiteral("select * from KeyValue order by F_ID"));
-    // One transaction: a failure leaves every row as it was, not half the settings saved.
-    TransactionGuard tx(dmData->ADOcnn);
-    q->open();
-    int pos = 1;
-    for (q->first(); !q->eof() && pos <= 15; q->next(), ++pos) {
-        q->setValue(QStringLiteral("F_Value"), SettingSlots[pos]);
-        q->post();
-    }
-    q->applyUpdates(QStringLiteral("KeyValue"));
-    tx.commit();
-}
-
 void TfrmZDYset::Button2Click()
 {
-    Guarded([this] {
-        const auto oldSlots = SettingSlots;
-        for (int i = 1; i <= 11; ++i)
-            SettingSlots[i] = nameField(i)->text();
-        SettingSlots[12] = QString::number(rsAmount->value());
-        SettingSlots[13] = QString::number(rsPrice->value());
-        SettingSlots[14] = QString::number(rsTotal->value());
-        TdmData::ComputeSettingFormats();
-        try {
-            SaveSettingSlots();
-        } catch (...) {
-            // Nothing was stored, so the screens keep working with the stored settings.
-            SettingSlots = oldSlots;
-            TdmData::ComputeSettingFormats();
-            throw;
-        }
-        ImeName = cbbImeName->currentText();
-        if (SettingsFile)
-            SettingsFile->WriteString(QStringLiteral("Config"), QStringLiteral("CurImeName"), ImeName);
-        ShowMess(QStringLiteral("当前软件设置更改成功！"), MessInfo);
-        accept();
-    });
+    SlotArray values = SettingSlots;
+    for (int i = 1; i <= 11; ++i)
+        values[i] = nameField(i)->text();
+    values[12] = QString::number(rsAmount->value());
+    values[13] = QString::number(rsPrice->value());
+    values[14] = QString::number(rsTotal->value());
+    QString error;
+    if (SettingsStore(*dmData).Apply(values, &error) != SettingsStore::Outcome::Saved) {
+        // The screen stays open with what was typed.
+        ShowMess(error, MessError);
+        return;
+    }
+    ImeName = cbbImeName->currentText();
+    if (SettingsFile)
+        SettingsFile->WriteString(QStringLiteral("Config"), QStringLiteral("CurImeName"), ImeName);
+    ShowMess(QStringLiteral("当前软件设置更改成功！"), MessInfo);
+    accept();
 }

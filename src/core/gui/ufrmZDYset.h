@@ -15,9 +15,6 @@ class TfrmZDYset : public QDialog {
 public:
     explicit TfrmZDYset(QWidget *parent = nullptr);
 
-    // Writes slots 1 to 15 into the KeyValue rows by position, all rows or none.
-    static void SaveSettingSlots();
-
     QLabel *lblBanner = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QSpinBox *rsAmount = nullptr;
@@ -30,13 +27,9 @@ public:
     QPushButton *Button2 = nullptr;
     QPushButton *Button3 = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void FormShow();
     void Button2Click();
-    void RefillImeNames();
     // The eleven name fields in slot order (slots 1 to 11).
     QLineEdit *nameField(int slot) const;
 };

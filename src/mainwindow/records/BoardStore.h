@@ -2,8 +2,8 @@
 #include <QObject>
 #include <QString>
 
-class Connection;
 class Dataset;
+class TdmData;
 
 // The texts of the member panel on the receiving tab.
 struct MemberPanel {
@@ -13,11 +13,11 @@ struct MemberPanel {
 
 // The counter board's queries and the statements around them. The window binds its grids
 // to the five queries and shows what these operations return; the order windows read and
-// write the two line queries.
+// write the two line queries. Operations that read throw DbError; the window reports it.
 class BoardStore : public QObject {
     Q_OBJECT
 public:
-    explicit BoardStore(Connection *connection, QObject *parent = nullptr);
+    explicit BoardStore(TdmData &dm, QObject *parent = nullptr);
 
     Dataset *QryMain1 = nullptr;   // the current customer's orders
     Dataset *QryDetail1 = nullptr; // lines of the selected order, or of the order being received
@@ -44,7 +44,7 @@ public:
     void FilterMemberList(const QString &codeText, bool panelVisible);
 
     // The next order number of today (throws DbError, as the numbering does).
-    static QString NextOrderNumber();
+    QString NextOrderNumber();
 
     // What the board says before an order window opens. Codes 302, 307, 308, 309.
     struct OrderCheck {
@@ -60,6 +60,6 @@ public:
     static QString TotalPaidText(const Dataset *q);
 
 private:
-    Connection *m_conn;
+    TdmData &m_dm;
     QString m_memberCode = WalkInCode();
 };

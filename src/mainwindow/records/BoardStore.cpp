@@ -11,8 +11,9 @@ const QString MoneyPattern = QStringLiteral("￥,0.00;-￥,0.00");
 const QString LinesOfOrder = QStringLiteral("select * from XYbillD where F_code = :F_code order by F_ID");
 } // namespace
 
-BoardStore::BoardStore(Connection *connection, QObject *parent) : QObject(parent), m_conn(connection)
+BoardStore::BoardStore(TdmData &dm, QObject *parent) : QObject(parent), m_dm(dm)
 {
+    Connection *connection = &dm.ADOcnn;
     setObjectName(QStringLiteral("BoardStore"));
     QryMain1 = new Dataset(connection, QStringLiteral("QryMain1"), this);
     QryDetail1 = new Dataset(connection, QStringLiteral("QryDetail1"), this);
@@ -27,14 +28,13 @@ BoardStore::BoardStore(Connection *connection, QObject *parent) : QObject(parent
 
 MemberPanel BoardStore::ShowMember(const QString &code)
 {
-    dmData->OpenQuery(QStringLiteral("select * from t_Client where F_code = '") + QuoteSql(code) + QStringLiteral("'"),
-                      QryTemp);
+    m_memberCode = code;
+    m_dm.Open(*QryTemp, QStringLiteral("select * from t_Client where F_code = '") + QuoteSql(code) + QStringLiteral("'"));
     const Dataset *q = QryTemp;
     auto text = [q](const char *field) { return q->active() ? q->asString(QString::fromLatin1(field)) : QString(); };
     auto number = [q](const char *field) { return q->active() ? q->asFloat(QString::fromLatin1(field)) : 0.0; };
 
     MemberPanel p;
-    m_memberCode = code;
     p.code = code;
     p.name = text("F_name");
     p.type = text("F_type");
@@ -57,9 +57,8 @@ MemberPanel BoardStore::ShowMember(const QString &code)
     p.status = q->active() && q->asBoolean(QStringLiteral("F_flag")) ? QStringLiteral("停用") : QStringLiteral("可用");
     p.memo = text("F_memo1");
     // The newest order gives the last consumption date.
-    p.lastDate = dmData
-                     ->QueryString(QStringLiteral("select max(F_beginDate) from XYbillM where F_KHcode = '") +
-                                   QuoteSql(code) + QStringLiteral("' "))
+    p.lastDate = m_dm.ScalarText(QStringLiteral("select max(F_beginDate) from XYbillM where F_KHcode = '") +
+                                 QuoteSql(code) + QStringLiteral("' "))
                      .left(10);
     OpenMemberOrders();
     return p;
@@ -67,28 +66,26 @@ MemberPanel BoardStore::ShowMember(const QString &code)
 
 void BoardStore::OpenMemberOrders()
 {
-    dmData->OpenQuery(QStringLiteral("select * from XYbillM where (F_KHcode = '") + QuoteSql(m_memberCode) +
-                          QStringLiteral("') order by F_code"),
-                      QryMain1);
+    m_dm.Open(*QryMain1, QStringLiteral("select * from XYbillM where (F_KHcode = '") + QuoteSql(m_memberCode) +
+                             QStringLiteral("') order by F_code"));
     if (!QryDetail1->master())
         RelinkOrderLines();
     else
-        dmData->OpenQuery(QryDetail1->sql(), QryDetail1);
+        m_dm.Open(*QryDetail1, QryDetail1->sql());
 }
 
 void BoardStore::OpenNewOrderLines(const QString &orderNo)
 {
     QryDetail1->setMaster(nullptr);
     QryDetail1->clearParams();
-    dmData->OpenQuery(QStringLiteral("select * from XYbillD where F_code = '") + QuoteSql(orderNo) +
-                          QStringLiteral("' order by F_ID"),
-                      QryDetail1);
+    m_dm.Open(*QryDetail1,
+              QStringLiteral("select * from XYbillD where F_code = '") + QuoteSql(orderNo) + QStringLiteral("' order by F_ID"));
 }
 
 void BoardStore::RelinkOrderLines()
 {
     QryDetail1->setMaster(QryMain1);
-    dmData->OpenQuery(LinesOfOrder, QryDetail1);
+    m_dm.Open(*QryDetail1, LinesOfOrder);
 }
 
 bool BoardStore::OrderLinesLinked() const { return QryDetail1->master() == QryMain1; }
@@ -101,17 +98,17 @@ void BoardStore::OpenOpenOrders(const QString &searchText)
         sql += QStringLiteral("and (F_KHcode Like '%") + t + QStringLiteral("%' or F_KHname Like '%") + t +
                QStringLiteral("%' or F_KHphone LIke '%") + t + QStringLiteral("%') ");
     sql += QStringLiteral("order by F_code");
-    dmData->OpenQuery(sql, QryMain2);
-    dmData->OpenQuery(QryDetail2->sql(), QryDetail2);
+    m_dm.Open(*QryMain2, sql);
+    m_dm.Open(*QryDetail2, QryDetail2->sql());
 }
 
 void BoardStore::OpenLinesInShop()
 {
-    dmData->OpenQuery(QStringLiteral("select * from XYbillD where (F_IFqz = false and F_code = :F_code) order by F_ID"),
-                      QryDetail2);
+    m_dm.Open(*QryDetail2,
+              QStringLiteral("select * from XYbillD where (F_IFqz = false and F_code = :F_code) order by F_ID"));
 }
 
-void BoardStore::OpenAllLines() { dmData->OpenQuery(LinesOfOrder, QryDetail2); }
+void BoardStore::OpenAllLines() { m_dm.Open(*QryDetail2, LinesOfOrder); }
 
 int BoardStore::SearchMembers(const QString &text)
 {
@@ -121,8 +118,8 @@ int BoardStore::SearchMembers(const QString &text)
         sql += QStringLiteral("and (F_code Like '%") + t + QStringLiteral("%' Or F_name Like '%") + t +
                QStringLiteral("%') ");
     sql += QStringLiteral(" order by F_code");
-    dmData->OpenQuery(sql, QryTemp);
-    return QryTemp->active() ? QryTemp->recordCount() : 0;
+    m_dm.Open(*QryTemp, sql);
+    return QryTemp->recordCount();
 }
 
 void BoardStore::FilterMemberList(const QString &codeText, bool panelVisible)
@@ -131,13 +128,10 @@ void BoardStore::FilterMemberList(const QString &codeText, bool panelVisible)
     if (panelVisible)
         sql += QStringLiteral("and F_code Like '%") + QuoteSql(codeText.trimmed()) + QStringLiteral("%' ");
     sql += QStringLiteral(" order by F_code");
-    dmData->OpenQuery(sql, QryTemp);
+    m_dm.Open(*QryTemp, sql);
 }
 
-QString BoardStore::NextOrderNumber()
-{
-    return NextOrderCode(*dmData);
-}
+QString BoardStore::NextOrderNumber() { return NextOrderCode(m_dm); }
 
 bool BoardStore::AnyLineInShop() const
 {

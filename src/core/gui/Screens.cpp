@@ -1,6 +1,7 @@
 #include "Screens.h"
 #include "DispFormPos.h"
 #include "Modal.h"
+#include "ufrmZDYset.h"
 #include <QHash>
 
 namespace {
@@ -21,3 +22,5 @@ int RunScreen(QDialog *dialog, const ScreenCall &call)
         DispFormPos(dialog, call.placement);
     return ExecModal(dialog);
 }
+
+void RegisterCoreScreens() { RegisterDialogScreen<TfrmZDYset>(QStringLiteral("104")); }

@@ -2,6 +2,8 @@
 // printing and spreadsheet export.
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "GridLayoutStore.h"
+#include "GridOps.h"
 #include "GridDefaultsGui.h"
 #include "GridExport.h"
 #include "GridPrint.h"
@@ -10,62 +12,43 @@
 #include "SqlQuote.h"
 #include "SupportLib.h"
 #include "ufrmDispFieldXZ.h"
+#include <QComboBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-void TdmData::LoadGridLayout(DBGridEh *grid, const QString &name)
+void LoadGridLayout(TdmData &dm, DBGridEh *grid, const QString &name)
 {
     if (!grid)
         return;
-    QryTemp->close();
-    QryTemp->clearParams();
-    QryTemp->setSql(QStringLiteral("Select * from cfg_Grid Where (F_name = '") + QuoteSql(name) +
-                    QStringLiteral("' and F_fieldname <> '') order by F_Order"));
     try {
-        QryTemp->open();
+        const QList<GridColumnDef> cols = GridLayoutStore(dm).Load(name);
         // A layout without rows leaves the designed columns.
-        if (QryTemp->isEmpty())
+        if (cols.isEmpty())
             return;
         grid->clearColumns();
-        for (QryTemp->first(); !QryTemp->eof(); QryTemp->next()) {
-            AddLayoutColumn(grid, {QryTemp->asString(QStringLiteral("F_FieldName")),
-                                   QryTemp->asString(QStringLiteral("F_Caption")),
-                                   int(QryTemp->asInteger(QStringLiteral("F_Width"))),
-                                   QryTemp->asBoolean(QStringLiteral("F_Visible")),
-                                   QryTemp->asBoolean(QStringLiteral("F_ReadOnly")),
-                                   QryTemp->asString(QStringLiteral("F_DisplayFormat")),
-                                   QryTemp->asString(QStringLiteral("F_FooterValue")),
-                                   int(QryTemp->asInteger(QStringLiteral("F_FooterType"))),
-                                   int(QryTemp->asInteger(QStringLiteral("F_Alignment")))});
-        }
+        for (const GridColumnDef &c : cols)
+            AddLayoutColumn(grid, c);
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
     }
 }
 
-void TdmData::SaveGridLayout(DBGridEh *grid, const QString &name)
+void SaveGridLayout(TdmData &dm, DBGridEh *grid, const QString &name)
 {
     if (!grid)
         return;
-    const QString layout = QuoteSql(name.toLower());
-    // One statement per column, no transaction: a failing column reports and the rest go on.
+    QList<GridColumnDef> cols;
     for (int i = 0; i < grid->columnCount(); ++i) {
         const DBGridColumn *c = grid->columnAt(i);
-        const int footer = c->footerType() == 1 || c->footerType() == 2 ? c->footerType() : 0;
-        ExecStatement(QStringLiteral("update cfg_grid set F_caption = '") + QuoteSql(c->title()) +
-                      QStringLiteral("',F_width = ") + QString::number(c->width()) + QStringLiteral(",F_readonly = ") +
-                      (c->readOnly() ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",F_visible = ") +
-                      (c->visible() ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",F_order = ") +
-                      QString::number(i) + QStringLiteral(",F_alignMent = ") +
-                      QString::number(c->effectiveAlignment()) + QStringLiteral(",F_displayFormat = '") +
-                      QuoteSql(c->displayFormat()) + QStringLiteral("',F_footerValue = '") +
-                      QuoteSql(c->footerValue()) + QStringLiteral("',F_footerType = ") + QString::number(footer) +
-                      QStringLiteral(" where (F_name = '") + layout + QStringLiteral("' and F_fieldname = '") +
-                      QuoteSql(c->fieldName()) + QStringLiteral("') "));
+        cols.append({c->fieldName(), c->title(), c->width(), c->visible(), c->readOnly(), c->displayFormat(),
+                     c->footerValue(), c->footerType(), c->effectiveAlignment()});
     }
+    // One message for the save, however many columns failed.
+    if (GridLayoutStore(dm).Save(name, cols) > 0)
+        ShowMess(DmText::OperFailed, MessError);
 }
 
-void TdmData::ChooseGridColumns(DBGridEh *grid)
+void ChooseGridColumns(DBGridEh *grid)
 {
     if (!grid)
         return;
@@ -74,7 +57,7 @@ void TdmData::ChooseGridColumns(DBGridEh *grid)
         dlg.Apply();
 }
 
-void TdmData::ApplyMoneyFormats(DBGridEh *grid, int kind)
+void ApplyMoneyFormats(DBGridEh *grid, int kind)
 {
     if (!grid)
         return;
@@ -107,8 +90,8 @@ void TdmData::ApplyMoneyFormats(DBGridEh *grid, int kind)
     }
 }
 
-void TdmData::PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString &footerRight,
-                        const QString &headerLeft)
+void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString &footerRight,
+               const QString &headerLeft)
 {
     if (!grid)
         return;
@@ -128,7 +111,32 @@ void TdmData::PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const
     ExecModal(&preview);
 }
 
-void TdmData::ExportGridToExcel(DBGridEh *grid, const QString &sheetName, bool show)
+void ExportGridToExcel(DBGridEh *grid, const QString &sheetName, bool show)
 {
     ExportGrid(grid, sheetName, show);
+}
+
+void FillComboItems(TdmData &dm, const QString &sql, QComboBox *combo)
+{
+    if (!combo)
+        return;
+    // The edit text survives the refill: the clerk may have typed it.
+    const QString typed = combo->isEditable() ? combo->currentText() : QString();
+    combo->clear();
+    combo->addItems(dm.ComboItems(sql));
+    if (combo->isEditable())
+        combo->setEditText(typed);
+}
+
+void SelectComboItem(const QString &text, QComboBox *combo)
+{
+    if (!combo)
+        return;
+    const QString want = text.trimmed().toLower();
+    int hit = -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).trimmed().toLower() == want)
+            hit = i; // the last match wins
+    if (hit >= 0)
+        combo->setCurrentIndex(hit);
 }

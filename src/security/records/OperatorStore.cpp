@@ -1,0 +1,180 @@
+#include "OperatorStore.h"
+#include "Clock.h"
+#include "DataDm.h"
+#include "IniFile.h"
+#include "LoginHost.h"
+#include "PubUnit.h"
+#include "SqlQuote.h"
+#include "SupportLib.h"
+
+bool OperatorStore::IsSuperUser(const QString &name) { return name.trimmed().toLower() == QLatin1String("admin"); }
+
+bool OperatorStore::MayUse(const QString &code) { return IsSuperUser(CurOperName) || m_dm.HasPermission(code); }
+
+OperatorStore::LoginCheck OperatorStore::CheckLogin(const QString &name, const QString &password)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return LoginCheck::EmptyName;
+    if (m_dm.ScalarInt(QStringLiteral("select F_ID from OperList where (F_name = '") + QuoteSql(n) +
+                       QStringLiteral("')and(F_flag = false) ")) <= 0)
+        return LoginCheck::NoSuchOperator;
+    const QString stored = m_dm.ScalarText(QStringLiteral("select f_PassWord from OperList Where F_Name = '") +
+                                           QuoteSql(n) + QStringLiteral("' "));
+    // Exact comparison with letter case; the typed password is not trimmed.
+    return GetPass(stored) == password ? LoginCheck::Ok : LoginCheck::WrongPassword;
+}
+
+void OperatorStore::CompleteLogin(const QString &name, LoginHost *host)
+{
+    CurOperName = name.trimmed();
+    if (SettingsFile)
+        SettingsFile->WriteString(QStringLiteral("Config"), QStringLiteral("CurOperName"), CurOperName);
+    m_dm.LoadSettingSlots();
+    if (host)
+        host->ApplyPermissions();
+    m_dm.WriteLog(QStringLiteral("操作员登录成功！"));
+    if (host)
+        host->ShowOperator(QStringLiteral(" ") + CurOperName);
+    LoginTime = Clock::now();
+}
+
+QStringList OperatorStore::LoginNames()
+{
+    return m_dm.TextColumn(QStringLiteral("select F_name from OperList where F_name <> '' "));
+}
+
+void OperatorStore::OpenOperatorList(Dataset &query, bool showDisabled)
+{
+    QString sql = QStringLiteral("select * from OperList where (1=1) ");
+    if (!showDisabled)
+        sql += QStringLiteral("and F_flag = false ");
+    sql += QStringLiteral("order by F_ID");
+    m_dm.Open(query, sql);
+}
+
+namespace {
+QStringList columnOf(TdmData &dm, const QString &sql, const QString &field)
+{
+    QStringList lines;
+    Dataset q(&dm.ADOcnn, QString());
+    dm.Open(q, sql);
+    for (q.first(); !q.eof(); q.next())
+        lines << q.asString(field);
+    return lines;
+}
+} // namespace
+
+QStringList OperatorStore::OfferedPermissions()
+{
+    return columnOf(m_dm, QStringLiteral("select * from limits where F_flag = true"), QStringLiteral("F_name"));
+}
+
+QStringList OperatorStore::GrantedPermissions(const QString &name)
+{
+    return columnOf(m_dm,
+                    QStringLiteral("select * from OperLimit where F_OperName = '") + QuoteSql(name) +
+                        QStringLiteral("' "),
+                    QStringLiteral("F_lmtName"));
+}
+
+OperatorRecord OperatorStore::Load(int id)
+{
+    OperatorRecord r;
+    Dataset q(&m_dm.ADOcnn, QString());
+    m_dm.Open(q, QStringLiteral("select * from OperList where F_ID = ") + QString::number(id));
+    if (q.isEmpty())
+        return r;
+    r.id = int(q.asInteger(QStringLiteral("F_ID")));
+    r.name = q.asString(QStringLiteral("F_Name"));
+    r.password = GetPass(q.asString(QStringLiteral("F_PassWord")));
+    r.memo = q.asString(QStringLiteral("F_Mem"));
+    r.disabled = q.asBoolean(QStringLiteral("F_Flag"));
+    r.ownCustomersOnly = q.asBoolean(QStringLiteral("F_xtFlag"));
+    return r;
+}
+
+OperatorStore::SaveOutcome OperatorStore::Save(const OperatorRecord &rec, const QString &confirm,
+                                               const QStringList &permissions, int editedId, const QString &oldName)
+{
+    const QString name = rec.name.trimmed();
+    if (name.isEmpty())
+        return SaveOutcome::EmptyName;
+    if (rec.password != confirm)
+        return SaveOutcome::PasswordMismatch;
+    try {
+        const int existing = m_dm.ScalarInt(QStringLiteral("Select F_ID from OperList Where F_Name = '") +
+                                            QuoteSql(name) + QStringLiteral("' "));
+        if (existing > 0 && (editedId <= 0 || existing != editedId))
+            return SaveOutcome::DuplicateName;
+
+        TransactionGuard tx(m_dm.ADOcnn);
+        QVariantMap p{{QStringLiteral("fName"), name},
+                      {QStringLiteral("fPassword"), SavePass(rec.password)},
+                      {QStringLiteral("mem"), rec.memo},
+                      {QStringLiteral("fFlag"), rec.disabled},
+                      {QStringLiteral("xtFlag"), rec.ownCustomersOnly}};
+        if (editedId > 0) {
+            p.insert(QStringLiteral("iID"), editedId);
+            m_dm.Exec(QStringLiteral("Update OperList Set F_Name = :fName,F_Password = :fPassword, F_mem = :mem,"
+                                     "F_Flag = :fFlag,F_xtFlag = :xtFlag Where F_ID = :iID"),
+                      p);
+        } else {
+            m_dm.Exec(QStringLiteral("Insert into OperList(F_Name,F_password,F_mem,F_flag,F_xtFlag) "
+                                     "Values(:fName,:fPassword,:mem,:fFlag,:xtFlag) "),
+                      p);
+        }
+        m_dm.Exec(QStringLiteral("delete from OperLimit where F_OperName = '") + QuoteSql(name) + QStringLiteral("' "));
+        // A renamed operator leaves nothing under the old name for a later namesake to inherit.
+        if (editedId > 0 && !oldName.trimmed().isEmpty() && oldName.trimmed() != name)
+            m_dm.Exec(QStringLiteral("delete from OperLimit where F_OperName = '") + QuoteSql(oldName.trimmed()) +
+                      QStringLiteral("' "));
+        for (const QString &line : permissions)
+            m_dm.Exec(QStringLiteral("insert into OperLimit(F_OperName,F_lmtName)Values('") + QuoteSql(name) +
+                      QStringLiteral("','") + QuoteSql(line) + QStringLiteral("')"));
+        tx.commit();
+    } catch (const DbError &) {
+        return SaveOutcome::Failed;
+    }
+    return SaveOutcome::Saved;
+}
+
+bool OperatorStore::Delete(int id, const QString &name)
+{
+    try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        m_dm.Exec(QStringLiteral("delete from OperList where F_ID = ") + QString::number(id));
+        // Its permissions go with it, or a new operator of the same name would inherit them.
+        m_dm.Exec(QStringLiteral("delete from OperLimit where F_OperName = '") + QuoteSql(name) + QStringLiteral("' "));
+        tx.commit();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+OperatorStore::PasswordOutcome OperatorStore::ChangePassword(const QString &oldPass, const QString &newPass,
+                                                             const QString &confirm)
+{
+    Dataset q(&m_dm.ADOcnn, QStringLiteral("QryPub"));
+    try {
+        m_dm.Open(q, QStringLiteral("Select F_ID,F_PassWord From OperList Where (F_Name = '") + QuoteSql(CurOperName) +
+                         QStringLiteral("')"));
+    } catch (const DbError &) {
+        return PasswordOutcome::NoOperator;
+    }
+    if (q.isEmpty())
+        return PasswordOutcome::NoOperator;
+    if (GetPass(q.asString(QStringLiteral("F_PassWord"))) != oldPass)
+        return PasswordOutcome::OldWrong;
+    if (newPass.trimmed() != confirm.trimmed())
+        return PasswordOutcome::NewMismatch;
+    try {
+        m_dm.Exec(QStringLiteral("Update OperList Set F_PassWord = :fPassword Where F_ID = :iID"),
+                  {{QStringLiteral("fPassword"), SavePass(newPass)},
+                   {QStringLiteral("iID"), q.asInteger(QStringLiteral("F_ID"))}});
+    } catch (const DbError &) {
+        return PasswordOutcome::Failed;
+    }
+    return PasswordOutcome::Changed;
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+class LoginHost;
+class TdmData;
+
+// One row of OperList as the editor shows it (password in plain text).
+struct OperatorRecord {
+    int id = 0;
+    QString name;
+    QString password;
+    QString memo;
+    bool disabled = false;         // "用户禁用"
+    bool ownCustomersOnly = false; // "只看到自己的客户"
+};
+
+// The statements and rules of login, operators and password change. Every name pasted into
+// SQL goes through QuoteSql. Calls throw DbError unless they return an outcome that says
+// the save failed.
+class OperatorStore {
+public:
+    explicit OperatorStore(TdmData &dm) : m_dm(dm) {}
+
+    // "admin" in any letter case, blanks around it ignored.
+    static bool IsSuperUser(const QString &name);
+    // The current operator may use the action of this permission code.
+    bool MayUse(const QString &code);
+
+    enum class LoginCheck { EmptyName, NoSuchOperator, WrongPassword, Ok };
+    // Checks of "确定" in the login dialog, in their order. A disabled operator counts as missing.
+    LoginCheck CheckLogin(const QString &name, const QString &password);
+    // Makes the operator current: config.ini, settings slots, permissions, log line, status
+    // panel, login time.
+    void CompleteLogin(const QString &name, LoginHost *host);
+
+    // Names for the login's combo box (disabled operators included).
+    QStringList LoginNames();
+    // The operator list of the permissions screen, disabled operators only when asked.
+    void OpenOperatorList(Dataset &query, bool showDisabled);
+
+    // The catalogue lines the editor offers, in query order.
+    QStringList OfferedPermissions();
+    // Permission names granted to an operator.
+    QStringList GrantedPermissions(const QString &name);
+    // The row of OperList with this F_ID (id 0 when there is none).
+    OperatorRecord Load(int id);
+
+    enum class SaveOutcome { Saved, EmptyName, PasswordMismatch, DuplicateName, Failed };
+    // Saves an operator with its permissions in one transaction. editedId is 0 for a new
+    // operator; oldName is the name the edited operator had, whose rows go when it is renamed.
+    SaveOutcome Save(const OperatorRecord &rec, const QString &confirm, const QStringList &permissions, int editedId,
+                     const QString &oldName);
+
+    // Deletes the operator and its OperLimit rows in one transaction; false when it failed
+    // and nothing was deleted.
+    bool Delete(int id, const QString &name);
+
+    enum class PasswordOutcome { NoOperator, OldWrong, NewMismatch, Changed, Failed };
+    // The password change of the current operator.
+    PasswordOutcome ChangePassword(const QString &oldPass, const QString &newPass, const QString &confirm);
+
+private:
+    TdmData &m_dm;
+};
