@@ -20,10 +20,8 @@ int main(int argc, char *argv[])
 {
     BenchOffscreen();
     QApplication app(argc, argv);
-    BenchDb bench;
-    if (!bench.ok())
-        return 1;
-    TdmData &dm = bench.dm;
+    TempDb bench;
+    TdmData &dm = bench.dm();
 
     // 20 000 members; 500 000 orders over two and a half years, 2 000 of them still open;
     // the member HY000001 has every 2 500th order (200), the others about 25 each; two

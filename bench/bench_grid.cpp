@@ -14,10 +14,8 @@ int main(int argc, char *argv[])
 {
     BenchOffscreen();
     QApplication app(argc, argv);
-    BenchDb bench;
-    if (!bench.ok())
-        return 1;
-    TdmData &dm = bench.dm;
+    TempDb bench;
+    TdmData &dm = bench.dm();
 
     // Years of a busy counter: 200 000 garment lines, a few per order.
     const int rows = 200000;

@@ -15,10 +15,8 @@ int main(int argc, char *argv[])
 {
     BenchOffscreen();
     QApplication app(argc, argv);
-    BenchDb bench;
-    if (!bench.ok())
-        return 1;
-    TdmData &dm = bench.dm;
+    TempDb bench;
+    TdmData &dm = bench.dm();
 
     // A year and a half of a busy counter: 400 000 log lines, about 22 000 a month.
     const int rows = 400000;

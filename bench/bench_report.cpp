@@ -17,10 +17,8 @@ int main(int argc, char *argv[])
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
-    BenchDb bench;
-    if (!bench.ok())
-        return 1;
-    TdmData &dm = bench.dm;
+    TempDb bench;
+    TdmData &dm = bench.dm();
     {
         // Four garments per order, as a busy shop's month looks.
         TransactionGuard tx(dm.ADOcnn);
@@ -59,7 +57,7 @@ int main(int argc, char *argv[])
         "d.F_totalPrice,d.F_memo1,d.F_IFqz,d.F_IFpf,d.F_IFcx from XYbillD as d Left join XYbillM as m on "
         "d.F_code = m.F_code where (m.F_UseFlag = false) Order By m.F_beginDate ");
     const QString templ = QStringLiteral(CORVANE_RESOURCES "/Qr/frSQYWdetailTJ.fr3");
-    const QString pdf = bench.path() + QStringLiteral("/list.pdf");
+    const QString pdf = bench.dir() + QStringLiteral("list.pdf");
 
     double best = 1e9;
     for (int run = 1; run <= runs; ++run) {

@@ -729,7 +729,7 @@ private Q_SLOTS:
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(20000));
         const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
-        for (const QString &want : {"衣物明细列表", "打印日期：2024年01月20日", "一号店", "code", "totalprice", "B004",
+        for (const char *want : {"衣物明细列表", "打印日期：2024年01月20日", "一号店", "code", "totalprice", "B004",
                                     "￥33", "￥168"})
             QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" missing in:\n") + text));
         QVERIFY(!text.contains(QStringLiteral("衬衫"))); // hidden column

@@ -4,6 +4,7 @@
 #include "ImeControls.h"
 #include "IniFile.h"
 #include "PubUnit.h"
+#include "SettingsStore.h"
 #include "TestSupport.h"
 #include "ufrmZDYset.h"
 #include <QComboBox>
@@ -58,6 +59,63 @@ QString curImeName() { return SettingsFile->ReadString("Config", "CurImeName", "
 class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The store alone: slots by position, all rows or none, the slots in force kept on failure.
+    void store_data()
+    {
+        QTest::addColumn<QString>("rows");     // native SQL filling KeyValue
+        QTest::addColumn<QStringList>("read"); // slots 1..15 as loaded
+        QTest::addColumn<bool>("fails");       // a row refuses the save
+        QTest::newRow("gapped ids, 16 rows") << GappedKeyValue
+                                             << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
+                                                            "3", "4", "0", "r15"}
+                                             << false;
+        QTest::newRow("three rows") << "delete from KeyValue; insert into KeyValue(F_ID,F_Value) values(5,'x'),(6,'y'),(9,'z')"
+                                    << (QStringList{"x", "y", "z"} + QStringList(12, QString())) << false;
+        QTest::newRow("refused") << GappedKeyValue
+                                 << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "3", "4", "0",
+                                                "r15"}
+                                 << true;
+    }
+    void store()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, read);
+        QFETCH(bool, fails);
+        TempDb db;
+        db.exec(rows);
+        if (fails)
+            db.exec("create trigger kv_refuse before update on KeyValue when new.F_ID = 50 "
+                    "begin select raise(abort, 'refused'); end");
+        SettingsStore store(db.dm());
+        const SlotArray loaded = store.Load();
+        QCOMPARE(QStringList(loaded.begin() + 1, loaded.end()), read);
+        db.dm().LoadSettingSlots();
+        const QString amountBefore = AmountFormat;
+
+        SlotArray changed = loaded;
+        for (int i = 1; i <= 15; ++i)
+            changed[i] = QStringLiteral("v%1").arg(i);
+        changed[14] = QStringLiteral("0");
+        QString error;
+        const auto outcome = store.Apply(changed, &error);
+        QCOMPARE(outcome == SettingsStore::Outcome::Failed, fails);
+        QCOMPARE(error.isEmpty(), !fails);
+        const SlotArray after = store.Load();
+        if (fails) {
+            QCOMPARE(QStringList(after.begin() + 1, after.end()), read); // no row changed
+            QCOMPARE(slotTexts(), read);                                 // the slots in force stay
+            QCOMPARE(AmountFormat, amountBefore);
+        } else {
+            QCOMPARE(slotTexts(), QStringList(changed.begin() + 1, changed.end()));
+            QCOMPARE(AmountFormat, QStringLiteral("￥,0."));
+            // Rows that exist take their slot; missing rows are not made.
+            const int rowCount = db.dm().QueryInt("select count(*) from KeyValue");
+            for (int i = 1; i <= 15; ++i)
+                QCOMPARE(after[i], i <= rowCount ? changed[i] : QString());
+        }
+        QVERIFY(!db.cnn().inTransaction());
+    }
+
     void init() { ImeName.clear(); }
     void cleanup() { ImeName.clear(); }
 

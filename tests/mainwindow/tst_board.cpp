@@ -112,6 +112,25 @@ private Q_SLOTS:
         QCOMPARE(rec.count(), 0);
     }
 
+    // A database that lacks a column the board reads: the clerk is told, the program goes on.
+    void faultyDatabaseDoesNotEndTheProgram()
+    {
+        TempDb db;
+        Fixture::addMember(db, "HY001", "王芳", "139");
+        db.exec("alter table t_client drop column F_HYjibie");
+        MessageRecorder rec;
+        auto frm = openBoard(this);
+        frm->Edit1->setText("HY001");
+        QTest::mouseClick(frm->sbFind, Qt::LeftButton);
+        QVERIFY(frm->isVisible());
+        QCOMPARE(rec.messages.size(), 2); // showing the walk-in member, then the search
+        for (const auto &m : rec.messages)
+            QCOMPARE(m, (QPair<QString, int>{DmText::OpenFailed, MessError}));
+        // Orders still work.
+        frm->RPClist->setCurrentWidget(frm->ti302);
+        QVERIFY(frm->Board()->QryMain2->active());
+    }
+
     void memberSearch_data()
     {
         QTest::addColumn<QString>("text");
@@ -263,9 +282,9 @@ private Q_SLOTS:
             QCOMPARE(fake.openings.first().linesSeen, linesSeen);
             QCOMPARE(fake.openings.first().call.placement, 1);
             const char *logs[] = {"取衣结单管理！", "返回重洗管理！", "退赔衣物管理！", "撤消订单管理！"};
-            QCOMPARE(Fixture::logTexts(db), QStringList{logs[code == 302 ? 0 : code == 307 ? 1 : code == 308 ? 2 : 3]});
+            QCOMPARE(db.logTexts(), QStringList{logs[code == 302 ? 0 : code == 307 ? 1 : code == 308 ? 2 : 3]});
         } else {
-            QVERIFY(Fixture::logTexts(db).isEmpty());
+            QVERIFY(db.logTexts().isEmpty());
         }
         // Afterwards the grid shows every line of the order again.
         if (order == "partly")
@@ -310,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(frm->Board()->OrderLinesLinked());
         QCOMPARE(column(frm->Board()->QryDetail1, "F_YWcode"), (QStringList{"001-1", "001-2"}));
         QCOMPARE(frm->RPClist->currentWidget(), frm->ti301);
-        QCOMPARE(Fixture::logTexts(db), QStringList{"收取衣物管理！"});
+        QCOMPARE(db.logTexts(), QStringList{"收取衣物管理！"});
     }
 
     void cellDrawing()

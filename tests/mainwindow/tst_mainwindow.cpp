@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QString, firstTab);
         TempDb db;
         if (!granted.isEmpty())
-            Fixture::addOperator(db, name, granted);
+            db.addOperator(name, granted);
         MessageRecorder rec;
         auto frm = loginAs(name);
         QVERIFY(frm);
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QString name = QStringLiteral("admin");
         if (!granted.isEmpty()) {
             name = QStringLiteral("clerk");
-            Fixture::addOperator(db, name, granted);
+            db.addOperator(name, granted);
         }
         FakeScreens fake(screens);
         MessageRecorder rec;
@@ -267,7 +267,7 @@ private Q_SLOTS:
             QCOMPARE(seen, frm.get());
             QCOMPARE(memberWhenOpened, (QStringList{"", "散客"}));
         }
-        QCOMPARE(Fixture::logTexts(db), QStringList{"操作员登录成功！"});
+        QCOMPARE(db.logTexts(), QStringList{"操作员登录成功！"});
         QCOMPARE(rec.count(), 0);
         // Screens of later subsystems are not there yet: visible, but disabled.
         QVERIFY(frm->Action106->isVisible() && !frm->Action106->isEnabled());
@@ -314,7 +314,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(script.seen, QStringList{window});
         }
-        QCOMPARE(Fixture::logTexts(db).mid(1), log.isEmpty() ? QStringList{} : QStringList{log});
+        QCOMPARE(db.logTexts().mid(1), log.isEmpty() ? QStringList{} : QStringList{log});
         // The price import leaves no empty rows behind.
         QCOMPARE(db.dm().QueryInt("select count(*) from t_FWprice"), code == "111" ? 1 : 2);
         QCOMPARE(rec.count(), 0);

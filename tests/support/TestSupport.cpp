@@ -82,3 +82,30 @@ QString TempDb::dir() const { return m_tmp.path() + QLatin1Char('/'); }
 QString TempDb::dbFile() const { return dir() + QStringLiteral("data/") + DbFileName; }
 
 void TempDb::exec(const QString &sql) { m_dm->ADOcnn.execScript(sql); }
+
+int TempDb::addOperator(const QString &name, const QStringList &codes, const QString &password, bool disabled)
+{
+    cnn().exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values(:n,:p,:f)"),
+               {{QStringLiteral("n"), name}, {QStringLiteral("p"), SavePass(password)}, {QStringLiteral("f"), disabled}});
+    const qint64 id = cnn().lastInsertId();
+    for (const QString &c : codes)
+        cnn().exec(QStringLiteral("insert into OperLimit(F_OperName,F_lmtName) select :n, F_name from Limits "
+                                  "where F_code = :c"),
+                   {{QStringLiteral("n"), name}, {QStringLiteral("c"), c}});
+    return int(id);
+}
+
+void TempDb::logInAs(const QString &name)
+{
+    CurOperName = name;
+    m_dm->LoadSettingSlots();
+    LoginTime = Clock::now();
+}
+
+QStringList TempDb::logTexts()
+{
+    QStringList l;
+    for (const Row &r : cnn().select(QStringLiteral("select F_OperType from LogRec order by F_ID")).rows)
+        l << r.value(0).toString();
+    return l;
+}

@@ -59,6 +59,15 @@ public:
     // Runs SQL (native SQLite) for setting up fixtures.
     void exec(const QString &sql);
 
+    // An enabled (or disabled) operator holding the permissions of the given action codes;
+    // returns its F_ID.
+    int addOperator(const QString &name, const QStringList &codes, const QString &password = QString(),
+                    bool disabled = false);
+    // The state a login leaves without the window: current operator, settings slots, time.
+    void logInAs(const QString &name);
+    // Every operation-log text, oldest first.
+    QStringList logTexts();
+
 private:
     QTemporaryDir m_tmp;
     std::unique_ptr<TdmData> m_dm;

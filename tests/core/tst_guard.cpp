@@ -1,0 +1,175 @@
+// No fault ends the program: guarded handlers, the application's last net, the counter
+// dialog base and the small helpers every screen uses.
+#include "Application.h"
+#include "CounterDialog.h"
+#include "EventGuard.h"
+#include "TestSupport.h"
+#include "WidgetSupport.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+class Probe : public TCounterDialog {
+public:
+    explicit Probe(QWidget *parent = nullptr) : TCounterDialog(parent)
+    {
+        auto *lay = new QVBoxLayout(this);
+        NAMED(edtFirst, this);
+        NAMED(memMemo, this);
+        NAMED(edtLast, this);
+        NAMED(btnSave, QStringLiteral("保存"), this);
+        for (QWidget *w : std::initializer_list<QWidget *>{edtFirst, memMemo, edtLast, btnSave})
+            lay->addWidget(w);
+        OnClick(btnSave, &Probe::btnSaveClick);
+    }
+    QLineEdit *edtFirst = nullptr;
+    QPlainTextEdit *memMemo = nullptr;
+    QLineEdit *edtLast = nullptr;
+    QPushButton *btnSave = nullptr;
+    int saves = 0;
+    int escapes = 0;
+    bool askOnEscape = false;
+
+protected:
+    void EscapePressed() override
+    {
+        ++escapes;
+        if (!askOnEscape || ShowMess(QStringLiteral("放弃吗？"), MessQuestion) == 1)
+            TCounterDialog::EscapePressed();
+    }
+
+private:
+    void btnSaveClick()
+    {
+        ++saves;
+        throw DbError(QStringLiteral("保存失败"));
+    }
+};
+} // namespace
+
+class TestGuard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A handler connected without any guard throws: the last net shows it and the program
+    // goes on handling events.
+    void lastNetShowsFaultAndGoesOn()
+    {
+        QVERIFY(qobject_cast<TApplication *>(qApp));
+        MessageRecorder rec;
+        QPushButton b(QStringLiteral("x"));
+        int clicks = 0;
+        QObject::connect(&b, &QPushButton::clicked, [&clicks] {
+            ++clicks;
+            if (clicks == 1)
+                throw DbError(QStringLiteral("no such column: F_HYjibie"));
+            throw std::runtime_error("other fault");
+        });
+        b.show();
+        QTest::mouseClick(&b, Qt::LeftButton);
+        QTest::mouseClick(&b, Qt::LeftButton);
+        QCOMPARE(clicks, 2);
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{QStringLiteral("no such column: F_HYjibie"), MessError},
+                                                           {QStringLiteral("other fault"), MessError}}));
+        bool later = false;
+        QTimer::singleShot(0, [&later] { later = true; });
+        QTRY_VERIFY(later);
+    }
+
+    void connectGuardedPassesArgumentsAndAbandons()
+    {
+        MessageRecorder rec;
+        QLineEdit e;
+        QString seen;
+        int plain = 0;
+        ConnectGuarded(&e, &QLineEdit::textChanged, &e, [&seen](const QString &t) {
+            seen = t;
+            throw DbError(QStringLiteral("坏了"));
+        });
+        ConnectGuarded(&e, &QLineEdit::textChanged, &e, [&plain] { ++plain; }); // arguments left out
+        e.setText(QStringLiteral("HY001"));
+        QCOMPARE(seen, QStringLiteral("HY001"));
+        QCOMPARE(plain, 1); // the other handler still ran
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{QStringLiteral("坏了"), MessError}}));
+    }
+
+    void counterDialogKeys()
+    {
+        MessageRecorder rec;
+        Probe p;
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p) || true);
+        // Names: member and objectName are one.
+        QCOMPARE(p.findChild<QLineEdit *>(QStringLiteral("edtFirst")), p.edtFirst);
+        QCOMPARE(p.findChild<QPushButton *>(QStringLiteral("btnSave")), p.btnSave);
+
+        // Enter moves on; in the memo it starts a new line.
+        p.edtFirst->setFocus();
+        QTest::keyClick(p.edtFirst, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), p.memMemo);
+        QTest::keyClicks(p.memMemo, QStringLiteral("a"));
+        QTest::keyClick(p.memMemo, Qt::Key_Return);
+        QCOMPARE(p.memMemo->toPlainText(), QStringLiteral("a\n"));
+        QCOMPARE(QApplication::focusWidget(), p.memMemo);
+
+        // Enter on the button presses it; its fault is shown and the dialog stays open.
+        p.btnSave->setFocus();
+        QTest::keyClick(p.btnSave, Qt::Key_Return);
+        QCOMPARE(p.saves, 1);
+        QVERIFY(p.isVisible());
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{QStringLiteral("保存失败"), MessError}}));
+
+        // Esc asks first where the window wants to; "no" keeps it open.
+        p.askOnEscape = true;
+        rec.answer(2);
+        QTest::keyClick(p.edtLast, Qt::Key_Escape);
+        QCOMPARE(p.escapes, 1);
+        QVERIFY(p.isVisible());
+        rec.answer(1);
+        QTest::keyClick(p.edtLast, Qt::Key_Escape);
+        QVERIFY(!p.isVisible());
+        QCOMPARE(p.result(), int(QDialog::Rejected));
+    }
+
+    void refillOnFocusKeepsTypedText()
+    {
+        TempDb db;
+        db.exec(QStringLiteral("insert into t_code(F_name,F_type) values('张三','empname'),('李四','empname')"));
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *other = new QLineEdit(&w);
+        QComboBox *cbbName = nullptr;
+        NAMED(cbbName, &w);
+        cbbName->setEditable(true);
+        lay->addWidget(other);
+        lay->addWidget(cbbName);
+        RefillOnFocus(cbbName, db.dm(), QStringLiteral("select F_name from t_code where F_type = 'empname' order by F_ID"));
+        w.show();
+        cbbName->setEditText(QStringLiteral("王"));
+        QCOMPARE(cbbName->count(), 0);
+        other->setFocus();
+        cbbName->setFocus();
+        QTRY_COMPARE(cbbName->count(), 2);
+        QCOMPARE(cbbName->itemText(1), QStringLiteral("李四"));
+        QCOMPARE(cbbName->currentText(), QStringLiteral("王"));
+        // A new name shows the next time the box is entered.
+        db.exec(QStringLiteral("insert into t_code(F_name,F_type) values('赵五','empname')"));
+        other->setFocus();
+        cbbName->setFocus();
+        QTRY_COMPARE(cbbName->count(), 3);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestGuard t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_guard.moc"

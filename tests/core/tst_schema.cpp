@@ -1,0 +1,152 @@
+// Schema versions: upgrades at connect, refusals, missing layout rows.
+#include "DataDm.h"
+#include "GridDefaults.h"
+#include "IniFile.h"
+#include "PubUnit.h"
+#include "Schema.h"
+#include "StartUp.h"
+#include "TestSupport.h"
+#include <QtTest>
+
+namespace {
+// A database as the program made it before versions were kept: user_version 0, and a layout
+// that lacks columns added since.
+void makeOldDatabase(const QString &file)
+{
+    QVERIFY(CreateDefaultDatabase(file));
+    Connection c;
+    QVERIFY(c.open(file));
+    c.execScript(QStringLiteral("PRAGMA user_version = 0;"
+                                "delete from cfg_Grid where F_name = 'sqmain' and F_FieldName in ('F_IFzf','F_KHphone');"
+                                "update cfg_Grid set F_Width = 99 where F_name = 'sqmain' and F_FieldName = 'F_code';"));
+}
+
+int userVersion(Connection &c) { return c.scalar(QStringLiteral("PRAGMA user_version")).toInt(); }
+
+// Every built-in layout has a stored row for each of its designed columns.
+QStringList missingLayoutRows(TdmData &dm)
+{
+    QStringList missing;
+    for (const QString &name : DefaultGridLayoutNames())
+        for (const GridDefaultColumn &col : DefaultGridColumns(name))
+            if (dm.QueryInt(QStringLiteral("select count(*) from cfg_Grid where F_name = '%1' and F_FieldName = '%2'")
+                                .arg(name, QString::fromUtf8(col.field))) != 1)
+                missing << name + QLatin1Char('.') + QString::fromUtf8(col.field);
+    return missing;
+}
+} // namespace
+
+class TestSchema : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void freshDatabaseIsCurrent()
+    {
+        TempDb db;
+        QCOMPARE(userVersion(db.cnn()), CurrentSchemaVersion);
+        QCOMPARE(missingLayoutRows(db.dm()), QStringList{});
+    }
+
+    void oldDatabaseUpgradedAtConnect()
+    {
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath(QStringLiteral("Tolmira.db"));
+        makeOldDatabase(file);
+        TdmData dm;
+        QString error;
+        QVERIFY2(dm.ConnectTo(file, &error), qPrintable(error));
+        QCOMPARE(userVersion(dm.ADOcnn), CurrentSchemaVersion);
+        QCOMPARE(missingLayoutRows(dm), QStringList{});
+        // Added after the shop's own columns; what the shop changed stays.
+        const int added = dm.QueryInt(QStringLiteral("select min(F_Order) from cfg_Grid where F_name = 'sqmain' "
+                                                     "and F_FieldName in ('F_IFzf','F_KHphone')"));
+        const int kept = dm.QueryInt(QStringLiteral("select max(F_Order) from cfg_Grid where F_name = 'sqmain' "
+                                                    "and F_FieldName not in ('F_IFzf','F_KHphone')"));
+        QVERIFY(added > kept);
+        QCOMPARE(dm.QueryInt(QStringLiteral("select F_Width from cfg_Grid where F_name = 'sqmain' and F_FieldName = "
+                                            "'F_code'")),
+                 99);
+        // Connecting again adds nothing.
+        const int rows = dm.QueryInt(QStringLiteral("select count(*) from cfg_Grid"));
+        QVERIFY(dm.ConnectTo(file));
+        QCOMPARE(dm.QueryInt(QStringLiteral("select count(*) from cfg_Grid")), rows);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("setup"); // native SQL run on a fresh default database
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("newer program") << QStringLiteral("PRAGMA user_version = %1").arg(CurrentSchemaVersion + 1)
+                                       << QStringLiteral("请使用新版程序打开");
+        QTest::newRow("not this system's file") << QStringLiteral("drop table OperList; drop table cfg_Grid")
+                                                << QStringLiteral("不是本系统的数据库文件");
+    }
+    void refusals()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        TempDb db; // stands in for the program's folder; its own database is left alone
+        const QString file = db.dir() + QStringLiteral("shop/Tolmira.db");
+        QVERIFY(CreateDefaultDatabase(file));
+        {
+            Connection c;
+            QVERIFY(c.open(file));
+            c.execScript(setup);
+        }
+        const QByteArray before = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        TdmData dm;
+        QString error;
+        QVERIFY(!dm.ConnectTo(file, &error));
+        QVERIFY(dm.SchemaRefused);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!dm.ADOcnn.isOpen());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before); // never written
+
+        // At start-up the clerk reads why, then is asked for another folder.
+        SettingsFile->WriteString(QStringLiteral("config"), QStringLiteral("ds"), db.dir() + QStringLiteral("shop/"));
+        MessageRecorder rec;
+        ModalScript modal; // the folder dialog is cancelled
+        TdmData started;
+        QVERIFY(!DataModuleCreate(&started));
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{error, MessError}}));
+        QCOMPARE(modal.seen, QStringList{QStringLiteral("OpenDialog1")});
+    }
+
+    void stepsInOrderOneTransactionEach()
+    {
+        TempDb db;
+        Connection &c = db.cnn();
+        c.execScript(QStringLiteral("PRAGMA user_version = 1"));
+        QStringList ran;
+        auto table = [&](int to, bool fail) {
+            return SchemaStep{to, [&ran, to, fail](Connection &cn) {
+                                  ran << QString::number(to);
+                                  cn.exec(QStringLiteral("create table step%1(x integer)").arg(to));
+                                  if (fail)
+                                      cn.exec(QStringLiteral("insert into nosuch values(1)"));
+                              }};
+        };
+        // Step 4 fails: 2 and 3 stay done, nothing of 4 remains.
+        const std::vector<SchemaStep> failing{table(2, false), table(3, false), table(4, true)};
+        QVERIFY_THROWS_EXCEPTION(DbError, UpgradeSchema(c, failing, 4));
+        QCOMPARE(ran, (QStringList{"2", "3", "4"}));
+        QCOMPARE(userVersion(c), 3);
+        QVERIFY(!c.tableColumns(QStringLiteral("step3")).isEmpty());
+        QVERIFY(c.tableColumns(QStringLiteral("step4")).isEmpty());
+        QVERIFY(!c.inTransaction());
+        // The next start runs only what is left; steps beyond the target wait.
+        ran.clear();
+        const std::vector<SchemaStep> fixed{table(2, false), table(3, false), table(4, false), table(5, false)};
+        UpgradeSchema(c, fixed, 4);
+        QCOMPARE(ran, QStringList{"4"});
+        QCOMPARE(userVersion(c), 4);
+    }
+};
+
+QTEST_MAIN(TestSchema)
+#include "tst_schema.moc"
