@@ -1,6 +1,7 @@
 #include "Schema.h"
 #include "Clock.h"
 #include "Connection.h"
+#include "DateText.h"
 #include "GridDefaults.h"
 #include <QHash>
 #include <memory>
@@ -24,7 +25,7 @@ void CreateSchemaAndSeed(Connection &c)
     TransactionGuard tx(c);
     c.execScript(readResource(QStringLiteral("schema.sql")));
     QString seed = readResource(QStringLiteral("seed.sql"));
-    seed.replace(QLatin1String("{TODAY}"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    seed.replace(QLatin1String("{TODAY}"), DateText(Clock::today()));
     c.execScript(seed);
     // The system only ever updates cfg_Grid rows, so every layout gets its rows here.
     AddMissingGridRows(c);

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "DateText.h"
 #include "DispFormPos.h"
 #include "GridOps.h"
 #include "Dataset.h"
@@ -244,7 +245,7 @@ void TfrmMain::createPages()
                               {{QString(), {"101", "102", "103", "107", "106", "105", "104", "108"}}});
     RPClist->addTab(ti100, QStringLiteral("系统管理"));
     setCentralWidget(RPClist);
-    connect(RPClist, &QTabWidget::currentChanged, this, &TfrmMain::onTabChanged);
+    ConnectGuarded(RPClist, &QTabWidget::currentChanged, this, &TfrmMain::onTabChanged);
 }
 
 void TfrmMain::createStatusBar()
@@ -336,7 +337,7 @@ void TfrmMain::FormShow()
     // Dates are always written with explicit "yyyy-MM-dd" patterns, whatever the locale.
     setWindowTitle(ProductTitle + VersionText);
     m_panels[1]->setText(QStringLiteral(" ") + CurOperName);
-    m_panels[3]->setText(QStringLiteral(" ") + Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    m_panels[3]->setText(QStringLiteral(" ") + DateTimeText(Clock::now()));
     LoadGridLayout(*dmData, DBGridEh1, QStringLiteral("sqmain"));
     LoadGridLayout(*dmData, DBGridEh2, QStringLiteral("sqdetail"));
     LoadGridLayout(*dmData, DBGridEh3, QStringLiteral("lqmain"));

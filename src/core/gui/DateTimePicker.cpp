@@ -1,3 +1,4 @@
+#include "DateText.h"
 #include "DateTimePicker.h"
 #include <QHBoxLayout>
 
@@ -33,5 +34,5 @@ void TDateTimePicker::setChecked(bool on)
 
 QString TDateTimePicker::bound(const QString &openBound) const
 {
-    return checked() ? date().toString(QStringLiteral("yyyy-MM-dd")) : openBound;
+    return checked() ? DateText(date()) : openBound;
 }

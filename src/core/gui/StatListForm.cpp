@@ -66,14 +66,14 @@ TStatListForm::TStatListForm(QWidget *parent) : QDialog(parent)
     }
     lay->addWidget(StatusBar1);
 
-    connect(tbQuery, &QToolButton::clicked, this, [this] { Guarded([this] { DoQuery(); }); });
-    connect(tbFirst, &QToolButton::clicked, this, &TStatListForm::NavFirst);
-    connect(tbPrior, &QToolButton::clicked, this, &TStatListForm::NavPrior);
-    connect(tbNext, &QToolButton::clicked, this, &TStatListForm::NavNext);
-    connect(tbLast, &QToolButton::clicked, this, &TStatListForm::NavLast);
-    connect(tbPrint, &QToolButton::clicked, this, [this] { Guarded([this] { DoPrint(); }); });
-    connect(tbSet, &QToolButton::clicked, this, [this] { Guarded([this] { DoSet(); }); });
-    connect(tbExpert, &QToolButton::clicked, this, [this] { Guarded([this] { DoExport(); }); });
+    ConnectGuarded(tbQuery, &QToolButton::clicked, this, [this] { DoQuery(); });
+    ConnectGuarded(tbFirst, &QToolButton::clicked, this, &TStatListForm::NavFirst);
+    ConnectGuarded(tbPrior, &QToolButton::clicked, this, &TStatListForm::NavPrior);
+    ConnectGuarded(tbNext, &QToolButton::clicked, this, &TStatListForm::NavNext);
+    ConnectGuarded(tbLast, &QToolButton::clicked, this, &TStatListForm::NavLast);
+    ConnectGuarded(tbPrint, &QToolButton::clicked, this, [this] { DoPrint(); });
+    ConnectGuarded(tbSet, &QToolButton::clicked, this, [this] { DoSet(); });
+    ConnectGuarded(tbExpert, &QToolButton::clicked, this, [this] { DoExport(); });
     connect(tbExit, &QToolButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,6 +1,7 @@
 #include "BoardStore.h"
 #include "Clock.h"
 #include "DataDm.h"
+#include "DateText.h"
 #include "DocumentCodes.h"
 #include "Dataset.h"
 #include "FormatFloat.h"
@@ -46,7 +47,7 @@ MemberPanel BoardStore::ShowMember(const QString &code)
         p.points = text("F_HYjifen");
         p.balance = FormatFloat(MoneyPattern, number("F_YEprice"));
         p.discount = FormatFloat(QStringLiteral(",0.##;-,0.##"), number("F_HYzhekou"));
-        p.beginDate = q->active() && !q->isEmpty() ? q->asDate(QStringLiteral("F_beginDate")).toString(QStringLiteral("yyyy-MM-dd"))
+        p.beginDate = q->active() && !q->isEmpty() ? DateText(q->asDate(QStringLiteral("F_beginDate")))
                                                    : QString();
     } else {
         p.points = QStringLiteral("0");
