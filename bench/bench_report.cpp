@@ -24,19 +24,21 @@ int main(int argc, char *argv[])
         TransactionGuard tx(dm.ADOcnn);
         static const char *names[] = {"衬衫", "羽绒服", "西裤", "真丝连衣裙", "皮夹克", "窗帘（大）"};
         for (int i = 0; i < rows; ++i) {
-            const QString code = QStringLiteral("XY202401%1%2").arg(1 + (i / 4) % 28, 2, 10, QLatin1Char('0'))
+            const QString code = QStringLiteral("XY202401%1%2")
+                                     .arg(1 + (i / 4) % 28, 2, 10, QLatin1Char('0'))
                                      .arg(i / 4 % 1000, 3, 10, QLatin1Char('0'));
             if (i % 4 == 0)
-                dm.ADOcnn.exec(QStringLiteral("insert into XYbillM(F_code,F_beginDate,F_endDate,F_KHcode,F_KHname,"
-                                              "F_KHphone,F_useFlag,F_IFqz) values(:c,:b,:e,:k,:n,:p,0,0)"),
-                               {{QStringLiteral("c"), code},
-                                {QStringLiteral("b"), QStringLiteral("2024-01-%1 10:%2:00")
-                                                          .arg(1 + (i / 4) % 28, 2, 10, QLatin1Char('0'))
-                                                          .arg(i % 60, 2, 10, QLatin1Char('0'))},
-                                {QStringLiteral("e"), QStringLiteral("2024-02-01")},
-                                {QStringLiteral("k"), QStringLiteral("HY20240101%1").arg(i % 500, 3, 10, QLatin1Char('0'))},
-                                {QStringLiteral("n"), QStringLiteral("顾客%1").arg(i % 500)},
-                                {QStringLiteral("p"), QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'))}});
+                dm.ADOcnn.exec(
+                    QStringLiteral("insert into XYbillM(F_code,F_beginDate,F_endDate,F_KHcode,F_KHname,"
+                                   "F_KHphone,F_useFlag,F_IFqz) values(:c,:b,:e,:k,:n,:p,0,0)"),
+                    {{QStringLiteral("c"), code},
+                     {QStringLiteral("b"), QStringLiteral("2024-01-%1 10:%2:00")
+                                               .arg(1 + (i / 4) % 28, 2, 10, QLatin1Char('0'))
+                                               .arg(i % 60, 2, 10, QLatin1Char('0'))},
+                     {QStringLiteral("e"), QStringLiteral("2024-02-01")},
+                     {QStringLiteral("k"), QStringLiteral("HY20240101%1").arg(i % 500, 3, 10, QLatin1Char('0'))},
+                     {QStringLiteral("n"), QStringLiteral("顾客%1").arg(i % 500)},
+                     {QStringLiteral("p"), QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'))}});
             dm.ADOcnn.exec(QStringLiteral("insert into XYbillD(F_code,F_YWcode,F_YWname,F_YWguahao,F_FWtype,F_pinPai,"
                                           "F_fujian,F_xiaci,F_yanse,F_price,F_rate,F_amount,F_totalprice,F_memo1,"
                                           "F_IFqz,F_IFpf,F_IFcx) values(:c,:y,:n,:g,'干洗','品牌','纽扣','污渍','白色',"

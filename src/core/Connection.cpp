@@ -38,26 +38,19 @@ void bindParams(sqlite3 *db, sqlite3_stmt *st, const QVariantMap &params)
             rc = sqlite3_bind_null(st, i);
         } else {
             switch (v.typeId()) {
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
-                break;
+            case QMetaType::Bool: rc = sqlite3_bind_int(st, i, v.toBool() ? 1 : 0); break;
             case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::LongLong:
             case QMetaType::ULongLong:
-            case QMetaType::Long:
-                rc = sqlite3_bind_int64(st, i, v.toLongLong());
-                break;
+            case QMetaType::Long: rc = sqlite3_bind_int64(st, i, v.toLongLong()); break;
             case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(st, i, v.toDouble());
-                break;
+            case QMetaType::Float: rc = sqlite3_bind_double(st, i, v.toDouble()); break;
             case QMetaType::QDate:
                 rc = sqlite3_bind_text(st, i, DateText(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             case QMetaType::QDateTime:
-                rc = sqlite3_bind_text(st, i, DateTimeText(v.toDateTime()).toUtf8().constData(), -1,
-                                       SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(st, i, DateTimeText(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             default: {
                 QByteArray b = v.toString().toUtf8();
@@ -70,7 +63,10 @@ void bindParams(sqlite3 *db, sqlite3_stmt *st, const QVariantMap &params)
     }
 }
 
-int valueRank(int t) { return t == SQLITE_TEXT || t == SQLITE_BLOB ? 3 : t == SQLITE_FLOAT ? 2 : t == SQLITE_INTEGER ? 1 : 0; }
+int valueRank(int t)
+{
+    return t == SQLITE_TEXT || t == SQLITE_BLOB ? 3 : t == SQLITE_FLOAT ? 2 : t == SQLITE_INTEGER ? 1 : 0;
+}
 
 sqlite3_stmt *prepare(sqlite3 *db, const QString &sqliteSql)
 {
@@ -240,7 +236,8 @@ ResultSet Connection::select(const QString &jetSql, const QVariantMap &params)
                     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
                         r[i] = sqlite3_column_double(st.s, i) != 0;
                     else {
-                        const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)));
+                        const QString s =
+                            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)));
                         r[i] = s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1") ||
                                s == QLatin1String("-1");
                     }

@@ -21,10 +21,10 @@ public:
 enum class FieldType { String, Integer, Float, Boolean, Date, DateTime, Time };
 
 struct FieldDef {
-    QString name;       // as the statement names it (alias or column)
+    QString name; // as the statement names it (alias or column)
     FieldType type = FieldType::String;
-    QString table;      // origin table, empty for computed columns
-    QString column;     // origin column, empty for computed columns
+    QString table;  // origin table, empty for computed columns
+    QString column; // origin column, empty for computed columns
 };
 
 using Row = QVector<QVariant>;

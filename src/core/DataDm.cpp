@@ -250,8 +250,7 @@ QString TdmData::NumberFormat(int decimals, int kind)
         for (int i = 0; i < decimals; ++i)
             p += i < 2 ? QLatin1Char('0') : QLatin1Char('#');
         break;
-    default:
-        break;
+    default: break;
     }
     return p;
 }

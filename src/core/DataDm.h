@@ -34,7 +34,7 @@ public:
     int Exec(const QString &sql, const QVariantMap &params = {});
     QVariant Scalar(const QString &sql, const QVariantMap &params = {});
     QString ScalarText(const QString &sql, const QVariantMap &params = {}); // null gives ""
-    double ScalarFloat(const QString &sql, const QVariantMap &params = {});  // null gives 0
+    double ScalarFloat(const QString &sql, const QVariantMap &params = {}); // null gives 0
     int ScalarInt(const QString &sql, const QVariantMap &params = {});
     // Non-blank first-column values, untrimmed, in query order.
     QStringList TextColumn(const QString &sql, const QVariantMap &params = {});

@@ -3,9 +3,9 @@
 #include "FormatFloat.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
-#include <cmath>
 
 namespace {
 
@@ -60,7 +60,8 @@ void Dataset::open()
     if (!m_conn)
         throw DbError(QStringLiteral("查询没有连接"));
     if (m_master) {
-        m_params[m_masterParam] = m_master->active() && !m_master->isEmpty() ? m_master->value(m_masterField) : QVariant();
+        m_params[m_masterParam] =
+            m_master->active() && !m_master->isEmpty() ? m_master->value(m_masterField) : QVariant();
     }
     ResultSet rs = m_conn->select(m_sql, m_params);
     // A filter names fields; it must still fit the new field list, or the open fails.
@@ -440,8 +441,9 @@ QVector<Dataset::Cond> Dataset::parseFilter(const QString &expr, bool resolveFie
     if (e.isEmpty())
         return conds;
     static const QRegularExpression andSplit(QStringLiteral("\\s+and\\s+"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression cond(QStringLiteral(
-        "^\\(*\\s*([A-Za-z_][\\w\\.]*)\\s*(<>|<=|>=|=|<|>)\\s*('(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|[-+]?\\d+(?:\\.\\d+)?|true|false)\\s*\\)*$"),
+    static const QRegularExpression cond(
+        QStringLiteral("^\\(*\\s*([A-Za-z_][\\w\\.]*)\\s*(<>|<=|>=|=|<|>)\\s*('(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|[-+]?"
+                       "\\d+(?:\\.\\d+)?|true|false)\\s*\\)*$"),
         QRegularExpression::CaseInsensitiveOption);
     for (const QString &part : e.split(andSplit)) {
         const auto m = cond.match(part.trimmed());
@@ -574,7 +576,10 @@ void Dataset::setValue(int col, const QVariant &v)
         break;
     case FieldType::Boolean:
         if (!v.isNull() && v.typeId() != QMetaType::Bool)
-            stored = v.typeId() == QMetaType::QString ? (v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v.toString().toDouble() != 0) : v.toDouble() != 0;
+            stored = v.typeId() == QMetaType::QString
+                         ? (v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                            v.toString().toDouble() != 0)
+                         : v.toDouble() != 0;
         break;
     case FieldType::Date:
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
@@ -702,7 +707,8 @@ int Dataset::applyUpdates(const QString &table)
     for (const QVariant &id : m_deletedIds) {
         if (id.isNull())
             continue;
-        written += m_conn->exec(QStringLiteral("delete from %1 where F_ID = :id").arg(table), {{QStringLiteral("id"), id}});
+        written +=
+            m_conn->exec(QStringLiteral("delete from %1 where F_ID = :id").arg(table), {{QStringLiteral("id"), id}});
     }
     for (size_t r = 0; r < m_rows.size(); ++r) {
         Pending &p = m_pending[r];
@@ -720,8 +726,9 @@ int Dataset::applyUpdates(const QString &table)
             if (cols.isEmpty())
                 m_conn->exec(QStringLiteral("insert into %1 default values").arg(table));
             else
-                m_conn->exec(QStringLiteral("insert into %1(%2) values(%3)").arg(table, cols.join(','), marks.join(',')),
-                             params);
+                m_conn->exec(
+                    QStringLiteral("insert into %1(%2) values(%3)").arg(table, cols.join(','), marks.join(',')),
+                    params);
             if (idc >= 0)
                 m_rows[r][idc] = qlonglong(m_conn->lastInsertId());
             ++written;

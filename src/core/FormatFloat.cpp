@@ -33,9 +33,9 @@ QStringList splitSections(const QString &pattern)
 struct Parsed {
     QString prefix, suffix;
     bool grouping = false;
-    int minInt = 0;   // "0" before the point
-    int minFrac = 0;  // "0" after the point
-    int maxFrac = 0;  // "0" and "#" after the point
+    int minInt = 0;  // "0" before the point
+    int minFrac = 0; // "0" after the point
+    int maxFrac = 0; // "0" and "#" after the point
     bool hasDigits = false;
 };
 

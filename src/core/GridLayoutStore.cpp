@@ -49,7 +49,6 @@ QList<GridColumnDef> GridLayoutStore::Defaults(const QString &name)
     QList<GridColumnDef> cols;
     for (const GridDefaultColumn &d : DefaultGridColumns(name))
         cols.append({QString::fromUtf8(d.field), QString::fromUtf8(d.caption), d.width, d.visible, d.readOnly,
-                     QString::fromUtf8(d.displayFormat), QString::fromUtf8(d.footerValue), d.footerType,
-                     d.alignment});
+                     QString::fromUtf8(d.displayFormat), QString::fromUtf8(d.footerValue), d.footerType, d.alignment});
     return cols;
 }

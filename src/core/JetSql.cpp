@@ -16,7 +16,8 @@ namespace {
 using JetDateTime = DateParts;
 const QDate kOleEpoch = OleEpoch;
 
-std::optional<JetDateTime> fromSerial(double serial) {
+std::optional<JetDateTime> fromSerial(double serial)
+{
     const double days = std::floor(serial);
     qint64 secs = std::llround((serial - days) * 86400.0);
     JetDateTime d;
@@ -29,17 +30,20 @@ std::optional<JetDateTime> fromSerial(double serial) {
 
 std::optional<JetDateTime> parseDateText(const QString &text) { return ParseDateText(text); }
 
-QString valueText(sqlite3_value *v) {
+QString valueText(sqlite3_value *v)
+{
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-bool isNumber(sqlite3_value *v) {
+bool isNumber(sqlite3_value *v)
+{
     const int t = sqlite3_value_type(v);
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
 // Numbers in a date position are Access date serials (imported workbooks may hold them).
-std::optional<JetDateTime> readDate(sqlite3_value *v) {
+std::optional<JetDateTime> readDate(sqlite3_value *v)
+{
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return std::nullopt;
     if (isNumber(v))
@@ -49,13 +53,12 @@ std::optional<JetDateTime> readDate(sqlite3_value *v) {
 
 // ---------------------------------------------------------------- Format
 
-QString pad(int value, int width) {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
+QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 // Walks an Access date pattern; each date part is handed to `part` as (letter, length), every
 // other character (年, -, blanks, "quoted", \escaped) to `literal`.
-template <typename Part, typename Literal> void walkDatePattern(const QString &pattern, Part part, Literal literal) {
+template <typename Part, typename Literal> void walkDatePattern(const QString &pattern, Part part, Literal literal)
+{
     const int n = pattern.size();
     for (int i = 0; i < n;) {
         const QChar c = pattern[i];
@@ -82,14 +85,16 @@ template <typename Part, typename Literal> void walkDatePattern(const QString &p
     }
 }
 
-bool isDatePattern(const QString &pattern) {
+bool isDatePattern(const QString &pattern)
+{
     bool found = false;
     walkDatePattern(
         pattern, [&](char, int) { found = true; }, [](const QString &) {});
     return found;
 }
 
-QString formatDate(const JetDateTime &d, const QString &pattern) {
+QString formatDate(const JetDateTime &d, const QString &pattern)
+{
     QString out;
     bool afterHour = false; // "mm" right after an hour part is minutes, as in Access
     walkDatePattern(
@@ -101,21 +106,11 @@ QString formatDate(const JetDateTime &d, const QString &pattern) {
                        : len == 2 ? pad(d.date.year() % 100, 2)
                                   : QString::number(d.date.dayOfYear());
                 break;
-            case 'm':
-                out += pad(afterHour ? d.time.minute() : d.date.month(), len);
-                break;
-            case 'd':
-                out += pad(d.date.day(), len);
-                break;
-            case 'h':
-                out += pad(d.time.hour(), len);
-                break;
-            case 'n':
-                out += pad(d.time.minute(), len);
-                break;
-            case 's':
-                out += pad(d.time.second(), len);
-                break;
+            case 'm': out += pad(afterHour ? d.time.minute() : d.date.month(), len); break;
+            case 'd': out += pad(d.date.day(), len); break;
+            case 'h': out += pad(d.time.hour(), len); break;
+            case 'n': out += pad(d.time.minute(), len); break;
+            case 's': out += pad(d.time.second(), len); break;
             }
             afterHour = letter == 'h';
         },
@@ -123,12 +118,14 @@ QString formatDate(const JetDateTime &d, const QString &pattern) {
     return out;
 }
 
-void resultText(sqlite3_context *ctx, const QString &s) {
+void resultText(sqlite3_context *ctx, const QString &s)
+{
     const QByteArray b = s.toUtf8();
     sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
 }
 
-void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
     if (argc < 1 || argc > 2) {
         sqlite3_result_error(ctx, "Format takes a value and a pattern", -1);
         return;
@@ -169,7 +166,8 @@ void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
 
 // ---------------------------------------------------------------- other functions
 
-void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv) {
+void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -192,15 +190,12 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_error(ctx, "DateDiff: unsupported interval", -1);
 }
 
-void fnDate(sqlite3_context *ctx, int, sqlite3_value **) {
-    resultText(ctx, DateText(Clock::today()));
-}
+void fnDate(sqlite3_context *ctx, int, sqlite3_value **) { resultText(ctx, DateText(Clock::today())); }
 
-void fnNow(sqlite3_context *ctx, int, sqlite3_value **) {
-    resultText(ctx, DateTimeText(Clock::now()));
-}
+void fnNow(sqlite3_context *ctx, int, sqlite3_value **) { resultText(ctx, DateTimeText(Clock::now())); }
 
-template <int Part> void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv) {
+template <int Part> void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
     const auto d = readDate(argv[0]);
     if (!d) {
         sqlite3_result_null(ctx);
@@ -209,7 +204,8 @@ template <int Part> void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **a
     sqlite3_result_int(ctx, Part == 0 ? d->date.day() : Part == 1 ? d->date.month() : d->date.year());
 }
 
-void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
     if (argc < 2 || argc > 3) {
         sqlite3_result_error(ctx, "mid takes a text, a start and an optional length", -1);
         return;
@@ -253,15 +249,12 @@ struct Token {
     QString text;
 };
 
-bool isWordStart(QChar c) {
-    return c.isLetter() || c == QLatin1Char('_');
-}
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
+bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
 // Reads a quoted run starting at s[i] == q; a doubled quote stays inside. Returns the end.
-int quotedEnd(const QString &s, int i, QChar q) {
+int quotedEnd(const QString &s, int i, QChar q)
+{
     const int n = s.size();
     int j = i + 1;
     while (j < n) {
@@ -278,7 +271,8 @@ int quotedEnd(const QString &s, int i, QChar q) {
 }
 
 // The contents of #…#: Jet's yyyy-mm-dd or m/d/yyyy, with an optional time.
-std::optional<JetDateTime> parseDateLiteral(const QString &body) {
+std::optional<JetDateTime> parseDateLiteral(const QString &body)
+{
     static const QRegularExpression us(
         QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(\s+\d{1,2}:\d{1,2}(?::\d{1,2})?)?\s*$)"));
     static const QRegularExpression iso(
@@ -291,7 +285,8 @@ std::optional<JetDateTime> parseDateLiteral(const QString &body) {
     return std::nullopt;
 }
 
-std::vector<Token> tokenize(const QString &s) {
+std::vector<Token> tokenize(const QString &s)
+{
     static const QStringList twoCharOps{QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
                                         QStringLiteral("!="), QStringLiteral("||"), QStringLiteral("==")};
     std::vector<Token> out;
@@ -366,13 +361,15 @@ std::vector<Token> tokenize(const QString &s) {
     return out;
 }
 
-QString sqlText(const QString &value) {
+QString sqlText(const QString &value)
+{
     QString s = value;
     s.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-const QHash<QString, QString> &jetFunctions() {
+const QHash<QString, QString> &jetFunctions()
+{
     // SQLite has date() (UTC) and format() of its own, so every Jet function gets its own name.
     static const QHash<QString, QString> map{
         {QStringLiteral("format"), QStringLiteral("jet_format")},
@@ -389,7 +386,8 @@ const QHash<QString, QString> &jetFunctions() {
 
 } // namespace
 
-QString JetToSqlite(const QString &jetSql) {
+QString JetToSqlite(const QString &jetSql)
+{
     std::vector<Token> t = tokenize(jetSql);
     const int n = static_cast<int>(t.size());
     auto nextSig = [&](int i) {
@@ -424,9 +422,7 @@ QString JetToSqlite(const QString &jetSql) {
         Token &tok = t[i];
         const int depth = static_cast<int>(frames.size()) - 1;
         switch (tok.kind) {
-        case Tok::Open:
-            frames.emplace_back();
-            break;
+        case Tok::Open: frames.emplace_back(); break;
         case Tok::Close:
             if (frames.size() > 1) {
                 if (!frames.back().limit.isEmpty())
@@ -514,8 +510,7 @@ QString JetToSqlite(const QString &jetSql) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -536,7 +531,8 @@ QString JetToSqlite(const QString &jetSql) {
     return out;
 }
 
-void RegisterJetFunctions(sqlite3 *db) {
+void RegisterJetFunctions(sqlite3 *db)
+{
     struct Fn {
         const char *name;
         int args;

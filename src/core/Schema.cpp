@@ -3,12 +3,12 @@
 #include "Connection.h"
 #include "DateText.h"
 #include "GridDefaults.h"
-#include <QHash>
-#include <memory>
 #include <QDir>
-#include <QSet>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <memory>
 
 namespace {
 QString readResource(const QString &name)
@@ -73,9 +73,8 @@ void UpgradeSchema(Connection &c, const std::vector<SchemaStep> &steps, int targ
     }
     int version = std::max(1, SchemaVersionOf(c));
     if (version > target)
-        throw DbError(QStringLiteral("数据库版本为 %1，本程序只支持到版本 %2，请使用新版程序打开！")
-                          .arg(version)
-                          .arg(target));
+        throw DbError(
+            QStringLiteral("数据库版本为 %1，本程序只支持到版本 %2，请使用新版程序打开！").arg(version).arg(target));
     for (const SchemaStep &step : steps) {
         if (step.to <= version || step.to > target)
             continue;

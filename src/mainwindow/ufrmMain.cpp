@@ -4,11 +4,11 @@
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "Dataset.h"
 #include "DateText.h"
 #include "DispFormPos.h"
-#include "GridOps.h"
-#include "Dataset.h"
 #include "EventGuard.h"
+#include "GridOps.h"
 #include "IniFile.h"
 #include "Modal.h"
 #include "OperatorStore.h"
@@ -66,10 +66,10 @@ TfrmMain::~TfrmMain() { qApp->removeEventFilter(this); }
 void TfrmMain::createActions()
 {
     QAction **members[] = {&Action101, &Action102, &Action103, &Action104, &Action105, &Action106, &Action107,
-                         &Action108, &Action109, &Action111, &Action112, &Action201, &Action202, &Action203,
-                         &Action204, &Action205, &Action301, &Action302, &Action303, &Action304, &Action305,
-                         &Action306, &Action307, &Action308, &Action309, &Action401, &Action402, &Action403,
-                         &Action404, &Action405, &Action406, &Action407, &Action408, &Action409};
+                           &Action108, &Action109, &Action111, &Action112, &Action201, &Action202, &Action203,
+                           &Action204, &Action205, &Action301, &Action302, &Action303, &Action304, &Action305,
+                           &Action306, &Action307, &Action308, &Action309, &Action401, &Action402, &Action403,
+                           &Action404, &Action405, &Action406, &Action407, &Action408, &Action409};
     int i = 0;
     for (const ActionDef &d : ActionTable::All()) {
         const QString code = QString::fromLatin1(d.code);
@@ -102,8 +102,8 @@ void TfrmMain::createMenus()
     QMenuBar *bar = menuBar();
     mnuSystem = bar->addMenu(QStringLiteral("系统管理"));
     mnuSystem->setObjectName(QStringLiteral("mnuSystem"));
-    add(mnuSystem, {Action101, Action102, Action103, Action104, nullptr, Action105, Action106, Action107, Action108,
-                    nullptr});
+    add(mnuSystem,
+        {Action101, Action102, Action103, Action104, nullptr, Action105, Action106, Action107, Action108, nullptr});
     mnuExcelImport = mnuSystem->addMenu(QStringLiteral("Excel数据导入"));
     mnuExcelImport->setObjectName(QStringLiteral("mnuExcelImport"));
     add(mnuExcelImport, {Action111, Action112});
@@ -122,8 +122,8 @@ void TfrmMain::createMenus()
 
     mnuReport = bar->addMenu(QStringLiteral("报表统计"));
     mnuReport->setObjectName(QStringLiteral("mnuReport"));
-    add(mnuReport, {Action401, Action402, Action403, nullptr, Action404, Action405, Action406, Action407, Action408,
-                    Action409});
+    add(mnuReport,
+        {Action401, Action402, Action403, nullptr, Action404, Action405, Action406, Action407, Action408, Action409});
 
     mnuHelp = bar->addMenu(QStringLiteral("辅助文件"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

@@ -71,10 +71,10 @@ public:
             *Action405 = nullptr, *Action406 = nullptr, *Action407 = nullptr, *Action408 = nullptr,
             *Action409 = nullptr;
 
-    QMenu *mnuSystem = nullptr, *mnuBasic = nullptr, *mnuBusiness = nullptr, *mnuReport = nullptr,
-          *mnuHelp = nullptr, *mnuExcelImport = nullptr;
-    QAction *actExit = nullptr, *actCalc = nullptr, *actNotepad = nullptr, *actHelpFile = nullptr,
-            *actAbout = nullptr, *actWeb = nullptr;
+    QMenu *mnuSystem = nullptr, *mnuBasic = nullptr, *mnuBusiness = nullptr, *mnuReport = nullptr, *mnuHelp = nullptr,
+          *mnuExcelImport = nullptr;
+    QAction *actExit = nullptr, *actCalc = nullptr, *actNotepad = nullptr, *actHelpFile = nullptr, *actAbout = nullptr,
+            *actWeb = nullptr;
     QToolBar *ToolBar1 = nullptr;
     QToolButton *tbExit = nullptr;
     QTabWidget *RPClist = nullptr;

@@ -26,7 +26,8 @@ namespace {
 
 using Columns = QList<QPair<QString, QString>>;
 
-const Columns MemberColumns = {{"F_code", "会员卡号"}, {"F_name", "会员姓名"}, {"F_type", "类型"}, {"F_phone", "联系电话"}};
+const Columns MemberColumns = {
+    {"F_code", "会员卡号"}, {"F_name", "会员姓名"}, {"F_type", "类型"}, {"F_phone", "联系电话"}};
 
 QLabel *valueLabel(QWidget *parent, const char *name, const QString &text = QString())
 {
@@ -132,13 +133,13 @@ QWidget *TfrmMain::createReceivingTab()
     lblMemo1 = valueLabel(pMember, "lblMemo1");
     lblEndDate = valueLabel(pMember, "lblEndDate");
     const QList<QPair<QString, QLabel *>> fields = {
-        {QStringLiteral("会员卡号："), lblHYcode},   {QStringLiteral("会员名称："), lblHYname},
-        {QStringLiteral("会员类型："), lblHYtype},   {QStringLiteral("会员级别："), lblHYjibie},
-        {QStringLiteral("消费金额："), lblXFprice},  {QStringLiteral("会员积分："), lblHYjifen},
-        {QStringLiteral("消费次数："), lblXFnum},    {QStringLiteral("卡上余额："), lblYEprice},
-        {QStringLiteral("联系电话："), lblPhone},    {QStringLiteral("会员折扣："), lblHYzhekou},
+        {QStringLiteral("会员卡号："), lblHYcode},    {QStringLiteral("会员名称："), lblHYname},
+        {QStringLiteral("会员类型："), lblHYtype},    {QStringLiteral("会员级别："), lblHYjibie},
+        {QStringLiteral("消费金额："), lblXFprice},   {QStringLiteral("会员积分："), lblHYjifen},
+        {QStringLiteral("消费次数："), lblXFnum},     {QStringLiteral("卡上余额："), lblYEprice},
+        {QStringLiteral("联系电话："), lblPhone},     {QStringLiteral("会员折扣："), lblHYzhekou},
         {QStringLiteral("注册日期："), lblBeginDate}, {QStringLiteral("会员状态："), lblHYstatus},
-        {QStringLiteral("其他信息："), lblMemo1},    {QStringLiteral("最后消费日期："), lblEndDate}};
+        {QStringLiteral("其他信息："), lblMemo1},     {QStringLiteral("最后消费日期："), lblEndDate}};
     auto *mg = new QGridLayout(pMember);
     for (int i = 0; i < fields.size(); ++i) {
         const int row = i / 4, col = (i % 4) * 2;

@@ -1,8 +1,8 @@
 #include "uFrmLimitGl.h"
 #include "DataDm.h"
 #include "OperatorStore.h"
-#include "WidgetSupport.h"
 #include "SupportLib.h"
+#include "WidgetSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -114,7 +114,6 @@ TFrmLimitGl::TFrmLimitGl(int operatorId, QWidget *parent)
         clbLimits->item(i)->setCheckState(granted.contains(clbLimits->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
 }
 
-
 QStringList TFrmLimitGl::CheckedPermissions() const
 {
     QStringList l;
@@ -162,11 +161,8 @@ void TFrmLimitGl::btnSaveClick()
         ShowMess(QStringLiteral("操作员名称重复，请重新输入！"), MessInfo);
         cbbName->setFocus();
         return;
-    case OperatorStore::SaveOutcome::Failed:
-        ShowMess(DmText::SaveFailed, MessError);
-        return;
-    case OperatorStore::SaveOutcome::Saved:
-        break;
+    case OperatorStore::SaveOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case OperatorStore::SaveOutcome::Saved: break;
     }
     Q_EMIT saved(rec.name.trimmed());
     if (Adding()) {

@@ -25,8 +25,7 @@ TfrmOperLogin::TfrmOperLogin(Mode mode, LoginHost *host, QWidget *parent)
     setObjectName(QStringLiteral("frmOperLogin"));
     setWindowTitle(QStringLiteral("登录窗口"));
 
-    lblHint = new QLabel(
-        QStringLiteral("请输入正确的操作员编号及密码，系统超级用户“admin”，系统初始密码为空："), this);
+    lblHint = new QLabel(QStringLiteral("请输入正确的操作员编号及密码，系统超级用户“admin”，系统初始密码为空："), this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setWordWrap(true);
 

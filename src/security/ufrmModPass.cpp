@@ -53,8 +53,7 @@ TfrmModPass::TfrmModPass(QWidget *parent) : TCounterDialog(parent)
 void TfrmModPass::btnOKClick()
 {
     switch (OperatorStore(*dmData).ChangePassword(edtOldPass->text(), edtNewPass->text(), edtCheckPass->text())) {
-    case OperatorStore::PasswordOutcome::NoOperator:
-        break;
+    case OperatorStore::PasswordOutcome::NoOperator: break;
     case OperatorStore::PasswordOutcome::OldWrong:
         ShowMess(QStringLiteral("旧口令输入错误，不能更改！"), MessWarning);
         break;
@@ -63,12 +62,8 @@ void TfrmModPass::btnOKClick()
         edtNewPass->clear();
         edtCheckPass->clear();
         break;
-    case OperatorStore::PasswordOutcome::Changed:
-        ShowMess(QStringLiteral("更改口令成功！"), MessInfo);
-        break;
-    case OperatorStore::PasswordOutcome::Failed:
-        ShowMess(DmText::OperFailed, MessError);
-        break;
+    case OperatorStore::PasswordOutcome::Changed: ShowMess(QStringLiteral("更改口令成功！"), MessInfo); break;
+    case OperatorStore::PasswordOutcome::Failed: ShowMess(DmText::OperFailed, MessError); break;
     }
     // The dialog closes after "确定(&O)" whatever happened.
     accept();

@@ -7,8 +7,8 @@
 #include "GridOps.h"
 #include "LogStore.h"
 #include "PubUnit.h"
-#include "WidgetSupport.h"
 #include "SupportLib.h"
+#include "WidgetSupport.h"
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +19,7 @@ TfrmRZlistGL::TfrmRZlistGL(QWidget *parent) : TStatListForm(parent)
 {
     setObjectName(QStringLiteral("frmRZlistGL"));
     setWindowTitle(QStringLiteral("工作日志管理"));
-    tbDel->setEnabled(false);   // shown, never enabled
+    tbDel->setEnabled(false);    // shown, never enabled
     tbExpert->setEnabled(false); // shown, never enabled
     tbSet->setVisible(false);
     for (QAction *a : ToolBar1->actions())

@@ -1,7 +1,7 @@
 #include "Clock.h"
 #include "DataDm.h"
-#include "GridOps.h"
 #include "DocumentCodes.h"
+#include "GridOps.h"
 #include "PubUnit.h"
 #include "SqlQuote.h"
 #include "TestSupport.h"
@@ -32,9 +32,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TempDb db;
         Clock::setFixed(QDateTime(QDate(2024, 1, 5), QTime(9, 30, 0)));
-        const QString insert = prefix == QLatin1String("XY")   ? QStringLiteral("insert into XYbillM(F_code) values('%1')")
-                               : prefix == QLatin1String("HY") ? QStringLiteral("insert into t_client(F_code) values('%1')")
-                                                               : QStringLiteral("insert into t_TPrec(F_TPcode) values('%1')");
+        const QString insert =
+            prefix == QLatin1String("XY")   ? QStringLiteral("insert into XYbillM(F_code) values('%1')")
+            : prefix == QLatin1String("HY") ? QStringLiteral("insert into t_client(F_code) values('%1')")
+                                            : QStringLiteral("insert into t_TPrec(F_TPcode) values('%1')");
         for (const QString &c : existing)
             db.exec(insert.arg(c));
         const QString code = prefix == QLatin1String("XY")   ? NextOrderCode(db.dm())
@@ -58,7 +59,8 @@ private Q_SLOTS:
         TempDb db;
         // A non-digit serial issues nothing.
         db.exec(QStringLiteral("insert into t_YWcode(F_code,F_name,F_flag) values('0A1','x',1)"));
-        QVERIFY_THROWS_EXCEPTION(DbError, db.dm().NextSerialCode(QStringLiteral("select max(F_code) from t_YWcode"), 3));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.dm().NextSerialCode(QStringLiteral("select max(F_code) from t_YWcode"), 3));
         // After 999 the day is full instead of wrapping to a number already issued.
         db.exec(QStringLiteral("insert into XYbillM(F_code) values('XY20240105999')"));
         try {
@@ -219,13 +221,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slot1");
         QTest::addColumn<QString>("amountFormat");
         QTest::newRow("ids 3,7,9 fill slots 1,2,3")
-            << "delete from KeyValue; insert into KeyValue(F_ID,F_Value) values(3,'a'),(7,'b'),(9,'c')" << "a"
+            << "delete from KeyValue; insert into KeyValue(F_ID,F_Value) values(3,'a'),(7,'b'),(9,'c')"
+            << "a"
             << "￥,0.00";
         QTest::newRow("missing rows give 2 decimals") << "delete from KeyValue where F_ID > 10"
-                                                      << "字符项一" << "￥,0.00";
+                                                      << "字符项一"
+                                                      << "￥,0.00";
         QTest::newRow("non-number gives 2 decimals") << "update KeyValue set F_Value = 'x' where F_ID = 14"
-                                                     << "字符项一" << "￥,0.00";
-        QTest::newRow("0 decimals") << "update KeyValue set F_Value = '0' where F_ID = 14" << "字符项一" << "￥,0.";
+                                                     << "字符项一"
+                                                     << "￥,0.00";
+        QTest::newRow("0 decimals") << "update KeyValue set F_Value = '0' where F_ID = 14"
+                                    << "字符项一"
+                                    << "￥,0.";
     }
     void settingSlots()
     {

@@ -8,12 +8,12 @@ class TestDataset : public QObject {
 private:
     static void addLines(TempDb &db)
     {
-        db.exec(QStringLiteral(
-            "insert into XYbillM(F_code,F_KHname,F_beginDate,F_YSprice,F_IFqz,F_IFzf) values"
-            "('XY1','甲','2024-01-05 18:30:00',48,0,'已付款'),('XY2','乙','2024-01-06',10.5,1,'未付款'),"
-            "('XY3','丙','2024-01-04 08:00:00',200,0,'未付款');"
-            "insert into XYbillD(F_code,F_YWname,F_price,F_amount,F_rate,F_totalprice,F_IFqz) values"
-            "('XY1','西装',30,2,0.8,48,0),('XY1','衬衫',5,1,1,5,1),('XY3','大衣',200,1,1,200,0)"));
+        db.exec(
+            QStringLiteral("insert into XYbillM(F_code,F_KHname,F_beginDate,F_YSprice,F_IFqz,F_IFzf) values"
+                           "('XY1','甲','2024-01-05 18:30:00',48,0,'已付款'),('XY2','乙','2024-01-06',10.5,1,'未付款'),"
+                           "('XY3','丙','2024-01-04 08:00:00',200,0,'未付款');"
+                           "insert into XYbillD(F_code,F_YWname,F_price,F_amount,F_rate,F_totalprice,F_IFqz) values"
+                           "('XY1','西装',30,2,0.8,48,0),('XY1','衬衫',5,1,1,5,1),('XY3','大衣',200,1,1,200,0)"));
     }
 
 private Q_SLOTS:

@@ -427,18 +427,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("pattern"); // "Q", "P", "A" or "old" (unchanged)
         QTest::addColumn<int>("footerType");
-        QTest::newRow("1 unit price") << 1 << "F_price" << "P" << 1;
-        QTest::newRow("1 rate") << 1 << "F_rate" << "Q" << 1;
-        QTest::newRow("1 rate overrides price") << 1 << "F_price_rate" << "Q" << 1;
-        QTest::newRow("1 no underscore before price") << 1 << "F_totalprice" << "old" << 1;
-        QTest::newRow("2 price") << 2 << "F_price" << "A" << 2;
-        QTest::newRow("2 amount of money") << 2 << "F_totalprice" << "A" << 2;
-        QTest::newRow("2 quantity untouched") << 2 << "F_amount" << "old" << 1;
-        QTest::newRow("3 unit price") << 3 << "F_price" << "P" << 1;
-        QTest::newRow("3 quantity") << 3 << "F_amount" << "Q" << 2;
-        QTest::newRow("3 totalprice overrides price") << 3 << "F_totalprice" << "A" << 2;
-        QTest::newRow("3 upper-case name") << 3 << "F_TOTALPRICE" << "A" << 2;
-        QTest::newRow("3 other field") << 3 << "F_code" << "old" << 1;
+        QTest::newRow("1 unit price") << 1 << "F_price"
+                                      << "P" << 1;
+        QTest::newRow("1 rate") << 1 << "F_rate"
+                                << "Q" << 1;
+        QTest::newRow("1 rate overrides price") << 1 << "F_price_rate"
+                                                << "Q" << 1;
+        QTest::newRow("1 no underscore before price") << 1 << "F_totalprice"
+                                                      << "old" << 1;
+        QTest::newRow("2 price") << 2 << "F_price"
+                                 << "A" << 2;
+        QTest::newRow("2 amount of money") << 2 << "F_totalprice"
+                                           << "A" << 2;
+        QTest::newRow("2 quantity untouched") << 2 << "F_amount"
+                                              << "old" << 1;
+        QTest::newRow("3 unit price") << 3 << "F_price"
+                                      << "P" << 1;
+        QTest::newRow("3 quantity") << 3 << "F_amount"
+                                    << "Q" << 2;
+        QTest::newRow("3 totalprice overrides price") << 3 << "F_totalprice"
+                                                      << "A" << 2;
+        QTest::newRow("3 upper-case name") << 3 << "F_TOTALPRICE"
+                                           << "A" << 2;
+        QTest::newRow("3 other field") << 3 << "F_code"
+                                       << "old" << 1;
     }
     void moneyFormats()
     {
@@ -549,7 +561,8 @@ private Q_SLOTS:
         QAction *save = m_grid->popupMenu()->actions().value(1);
         QCOMPARE(save->text(), QStringLiteral("保存当前设置"));
         save->trigger();
-        QCOMPARE(rec.messages.value(0), (QPair<QString, int>{QStringLiteral("真的要保存当前网格设置吗？"), MessQuestion}));
+        QCOMPARE(rec.messages.value(0),
+                 (QPair<QString, int>{QStringLiteral("真的要保存当前网格设置吗？"), MessQuestion}));
         QCOMPARE(rec.count(), 1);
         QCOMPARE(cfgText(QStringLiteral("F_code"), QStringLiteral("F_Width")), width);
     }
@@ -586,8 +599,9 @@ private Q_SLOTS:
     {
         if (!Workbook::canRead())
             QSKIP("unzip is not installed");
-        m_db->exec(QStringLiteral("insert into XYbillM(F_code,F_endDate) values"
-                                  "('B001','1900-08-14 00:00:00'),('B002','2024-01-18 15:30:00'),('B004','1900-08-14')"));
+        m_db->exec(
+            QStringLiteral("insert into XYbillM(F_code,F_endDate) values"
+                           "('B001','1900-08-14 00:00:00'),('B002','2024-01-18 15:30:00'),('B004','1900-08-14')"));
         Dataset q(&m_db->cnn(), QStringLiteral("QryExport"));
         q.setSql(QStringLiteral("select d.F_code, d.F_YWname, d.F_amount, d.F_price, d.F_totalprice, m.F_endDate, "
                                 "d.F_memo1 from XYbillD d left join XYbillM m on m.F_code = d.F_code order by d.F_ID"));
@@ -640,11 +654,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("excel");
-        QTest::newRow("money") << "￥,0.00##" << "\"￥\"#,##0.00##";
-        QTest::newRow("whole yuan") << "￥,0." << "\"￥\"#,##0";
-        QTest::newRow("quantity") << "0.##" << "0.##";
-        QTest::newRow("two sections") << ",0.##;-,0.##" << "#,##0.##;\"-\"#,##0.##";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("money") << "￥,0.00##"
+                               << "\"￥\"#,##0.00##";
+        QTest::newRow("whole yuan") << "￥,0."
+                                    << "\"￥\"#,##0";
+        QTest::newRow("quantity") << "0.##"
+                                  << "0.##";
+        QTest::newRow("two sections") << ",0.##;-,0.##"
+                                      << "#,##0.##;\"-\"#,##0.##";
+        QTest::newRow("none") << ""
+                              << "";
     }
     void excelNumberFormat()
     {
@@ -671,7 +690,8 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         // A folder under a plain file can never be made.
-        SetExportFolder(writable ? m_out.filePath(QStringLiteral("export")) : blocker.fileName() + QStringLiteral("/x"));
+        SetExportFolder(writable ? m_out.filePath(QStringLiteral("export"))
+                                 : blocker.fileName() + QStringLiteral("/x"));
         QStringList opened;
         SetExportOpener([&](const QString &path) {
             opened << path;
@@ -681,8 +701,9 @@ private Q_SLOTS:
         SetPlatformErrorBox([&](const QString &title, const QString &text) { boxes << qMakePair(title, text); });
         ExportGridToExcel(m_grid.get(), QStringLiteral("衣物列表"), true);
         if (fails)
-            QCOMPARE(boxes, (QList<QPair<QString, QString>>{
-                                {QStringLiteral("错误"), QStringLiteral("系统中的MS Excel软件没有安装或安装不正确！")}}));
+            QCOMPARE(boxes,
+                     (QList<QPair<QString, QString>>{
+                         {QStringLiteral("错误"), QStringLiteral("系统中的MS Excel软件没有安装或安装不正确！")}}));
         else
             QVERIFY(boxes.isEmpty());
         QCOMPARE(opened.size(), writable ? 1 : 0);
@@ -694,9 +715,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("date") << "date" << "打印日期：2024年01月20日";
-        QTest::newRow("only exactly date") << "Date" << "Date";
-        QTest::newRow("other text") << "第一页" << "第一页";
+        QTest::newRow("date") << "date"
+                              << "打印日期：2024年01月20日";
+        QTest::newRow("only exactly date") << "Date"
+                                           << "Date";
+        QTest::newRow("other text") << "第一页"
+                                    << "第一页";
     }
     void printFooterText()
     {
@@ -722,15 +746,14 @@ private Q_SLOTS:
             d->findChild<QPrintPreviewWidget *>()->print();
             return int(QDialog::Accepted);
         });
-        PrintGrid(m_grid.get(), QStringLiteral("衣物明细列表"), 1, QStringLiteral("date"),
-                             QStringLiteral("一号店"));
+        PrintGrid(m_grid.get(), QStringLiteral("衣物明细列表"), 1, QStringLiteral("date"), QStringLiteral("一号店"));
         QCOMPARE(modal.seen.size(), 1);
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(20000));
         const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
-        for (const char *want : {"衣物明细列表", "打印日期：2024年01月20日", "一号店", "code", "totalprice", "B004",
-                                    "￥33", "￥168"})
+        for (const char *want :
+             {"衣物明细列表", "打印日期：2024年01月20日", "一号店", "code", "totalprice", "B004", "￥33", "￥168"})
             QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" missing in:\n") + text));
         QVERIFY(!text.contains(QStringLiteral("衬衫"))); // hidden column
     }

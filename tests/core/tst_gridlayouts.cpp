@@ -1,9 +1,9 @@
 #include "Connection.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
-#include "GridOps.h"
 #include "GridDefaults.h"
 #include "GridDefaultsGui.h"
+#include "GridOps.h"
 #include "SqlQuote.h"
 #include "TestSupport.h"
 #include <QtTest>
@@ -47,20 +47,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         // Spelled as the screens spell them; the rows are stored in lower case.
-        for (const char *n : {"sqmain", "sqdetail", "lqmain", "lqdetail", "rzlistgl", "HYcltGL", "HYcltGL1",
-                              "dlgyiwuxz", "yiWuJGset", "HYzhekouSET", "SQYWdetailTJ", "SQYWtotalTJ", "SQYWtotalTJ1",
-                              "HYCZdetailTJ", "HYXFdetailTJ", "SPYWdetailTJ", "SPYWdetailTJ1", "CXDDdetailTJ",
-                              "FHCXdetailTJ", "FHCXdetailTJ1", "GQWQdetailTJ", "GQWQdetailTJ1", "wqywawoke",
-                              "HYSRawoke1", "HYSRawoke2", "EmpJBgl"})
+        for (const char *n :
+             {"sqmain",       "sqdetail",      "lqmain",       "lqdetail",      "rzlistgl",      "HYcltGL",
+              "HYcltGL1",     "dlgyiwuxz",     "yiWuJGset",    "HYzhekouSET",   "SQYWdetailTJ",  "SQYWtotalTJ",
+              "SQYWtotalTJ1", "HYCZdetailTJ",  "HYXFdetailTJ", "SPYWdetailTJ",  "SPYWdetailTJ1", "CXDDdetailTJ",
+              "FHCXdetailTJ", "FHCXdetailTJ1", "GQWQdetailTJ", "GQWQdetailTJ1", "wqywawoke",     "HYSRawoke1",
+              "HYSRawoke2",   "EmpJBgl"})
             QTest::newRow(n) << QString::fromLatin1(n);
     }
     void freshDatabaseHoldsLayout()
     {
         QFETCH(QString, name);
         // Found the way LoadGridLayout looks for it, whatever the letter case.
-        const ResultSet rs = m_db->cnn().select(
-            QStringLiteral("select F_FieldName,F_Caption,F_Order from cfg_Grid where F_name = '") + QuoteSql(name) +
-            QStringLiteral("' order by F_Order"));
+        const ResultSet rs =
+            m_db->cnn().select(QStringLiteral("select F_FieldName,F_Caption,F_Order from cfg_Grid where F_name = '") +
+                               QuoteSql(name) + QStringLiteral("' order by F_Order"));
         QVERIFY(!rs.rows.empty());
         QStringList fields;
         for (int i = 0; i < int(rs.rows.size()); ++i) {

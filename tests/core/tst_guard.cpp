@@ -148,7 +148,8 @@ private Q_SLOTS:
         cbbName->setEditable(true);
         lay->addWidget(other);
         lay->addWidget(cbbName);
-        RefillOnFocus(cbbName, db.dm(), QStringLiteral("select F_name from t_code where F_type = 'empname' order by F_ID"));
+        RefillOnFocus(cbbName, db.dm(),
+                      QStringLiteral("select F_name from t_code where F_type = 'empname' order by F_ID"));
         w.show();
         cbbName->setEditText(QStringLiteral("王"));
         QCOMPARE(cbbName->count(), 0);

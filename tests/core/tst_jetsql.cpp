@@ -32,11 +32,10 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-void TestJetSql::initTestCase() {
-    Clock::setFixed(QDateTime(QDate(2024, 12, 30), QTime(10, 0, 0)));
-}
+void TestJetSql::initTestCase() { Clock::setFixed(QDateTime(QDate(2024, 12, 30), QTime(10, 0, 0))); }
 
-void TestJetSql::init() {
+void TestJetSql::init()
+{
     QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
     RegisterJetFunctions(m_db);
     const char *schema = R"(
@@ -57,12 +56,14 @@ void TestJetSql::init() {
     QVERIFY2(rc == SQLITE_OK, err);
 }
 
-void TestJetSql::cleanup() {
+void TestJetSql::cleanup()
+{
     sqlite3_close(m_db);
     m_db = nullptr;
 }
 
-bool TestJetSql::run(const QString &jet, QStringList *rows, QString *error, const QVariantMap &params) {
+bool TestJetSql::run(const QString &jet, QStringList *rows, QString *error, const QVariantMap &params)
+{
     const QByteArray sql = JetToSqlite(jet).toUtf8();
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &st, nullptr) != SQLITE_OK) {
@@ -90,7 +91,8 @@ bool TestJetSql::run(const QString &jet, QStringList *rows, QString *error, cons
     return rc == SQLITE_DONE;
 }
 
-void TestJetSql::queries_data() {
+void TestJetSql::queries_data()
+{
     QTest::addColumn<QString>("jet");
     QTest::addColumn<QStringList>("expected");
 
@@ -161,7 +163,8 @@ void TestJetSql::queries_data() {
         << QStringList{"50.0"};
 }
 
-void TestJetSql::queries() {
+void TestJetSql::queries()
+{
     QFETCH(QString, jet);
     QFETCH(QStringList, expected);
     QStringList rows;
@@ -170,7 +173,8 @@ void TestJetSql::queries() {
     QCOMPARE(rows, expected);
 }
 
-void TestJetSql::functions_data() {
+void TestJetSql::functions_data()
+{
     QTest::addColumn<QString>("expr");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("expected");
@@ -211,7 +215,8 @@ void TestJetSql::functions_data() {
     QTest::newRow("now()") << "Now()" << 2 << "2024-12-30 10:00:00";
 }
 
-void TestJetSql::functions() {
+void TestJetSql::functions()
+{
     QFETCH(QString, expr);
     QFETCH(int, id);
     QFETCH(QString, expected);
@@ -221,7 +226,8 @@ void TestJetSql::functions() {
     QCOMPARE(rows, QStringList{expected});
 }
 
-void TestJetSql::statements_data() {
+void TestJetSql::statements_data()
+{
     QTest::addColumn<QStringList>("jet");
     QTest::addColumn<QString>("check");
     QTest::addColumn<QStringList>("expected");
@@ -247,7 +253,8 @@ void TestJetSql::statements_data() {
         << QStringList{"2024年01月04日|10.0", "2024年01月05日|40.0"};
 }
 
-void TestJetSql::statements() {
+void TestJetSql::statements()
+{
     QFETCH(QStringList, jet);
     QFETCH(QString, check);
     QFETCH(QStringList, expected);
@@ -259,7 +266,8 @@ void TestJetSql::statements() {
     QCOMPARE(rows, expected);
 }
 
-void TestJetSql::translationText_data() {
+void TestJetSql::translationText_data()
+{
     QTest::addColumn<QString>("jet");
     QTest::addColumn<QString>("expected");
 
@@ -281,20 +289,23 @@ void TestJetSql::translationText_data() {
            "c = '2024-01-05 08:05:00'";
 }
 
-void TestJetSql::translationText() {
+void TestJetSql::translationText()
+{
     QFETCH(QString, jet);
     QFETCH(QString, expected);
     QCOMPARE(JetToSqlite(jet), expected);
 }
 
-void TestJetSql::failures_data() {
+void TestJetSql::failures_data()
+{
     QTest::addColumn<QString>("jet");
     QTest::newRow("unknown DateDiff interval") << "select DateDiff(\"q\",date(),date())";
     QTest::newRow("mid from 0") << "select mid('abc',0,1)";
     QTest::newRow("impossible date literal") << "select F_ID from t where F_day = #2024-02-30#";
 }
 
-void TestJetSql::failures() {
+void TestJetSql::failures()
+{
     QFETCH(QString, jet);
     QStringList rows;
     QString error;

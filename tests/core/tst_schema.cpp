@@ -16,9 +16,10 @@ void makeOldDatabase(const QString &file)
     QVERIFY(CreateDefaultDatabase(file));
     Connection c;
     QVERIFY(c.open(file));
-    c.execScript(QStringLiteral("PRAGMA user_version = 0;"
-                                "delete from cfg_Grid where F_name = 'sqmain' and F_FieldName in ('F_IFzf','F_KHphone');"
-                                "update cfg_Grid set F_Width = 99 where F_name = 'sqmain' and F_FieldName = 'F_code';"));
+    c.execScript(
+        QStringLiteral("PRAGMA user_version = 0;"
+                       "delete from cfg_Grid where F_name = 'sqmain' and F_FieldName in ('F_IFzf','F_KHphone');"
+                       "update cfg_Grid set F_Width = 99 where F_name = 'sqmain' and F_FieldName = 'F_code';"));
 }
 
 int userVersion(Connection &c) { return c.scalar(QStringLiteral("PRAGMA user_version")).toInt(); }
@@ -77,8 +78,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("newer program") << QStringLiteral("PRAGMA user_version = %1").arg(CurrentSchemaVersion + 1)
                                        << QStringLiteral("请使用新版程序打开");
-        QTest::newRow("not this system's file") << QStringLiteral("drop table OperList; drop table cfg_Grid")
-                                                << QStringLiteral("不是本系统的数据库文件");
+        QTest::newRow("not this system's file")
+            << QStringLiteral("drop table OperList; drop table cfg_Grid") << QStringLiteral("不是本系统的数据库文件");
     }
     void refusals()
     {

@@ -65,15 +65,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rows");     // native SQL filling KeyValue
         QTest::addColumn<QStringList>("read"); // slots 1..15 as loaded
         QTest::addColumn<bool>("fails");       // a row refuses the save
-        QTest::newRow("gapped ids, 16 rows") << GappedKeyValue
-                                             << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
-                                                            "3", "4", "0", "r15"}
-                                             << false;
-        QTest::newRow("three rows") << "delete from KeyValue; insert into KeyValue(F_ID,F_Value) values(5,'x'),(6,'y'),(9,'z')"
-                                    << (QStringList{"x", "y", "z"} + QStringList(12, QString())) << false;
-        QTest::newRow("refused") << GappedKeyValue
-                                 << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "3", "4", "0",
-                                                "r15"}
+        QTest::newRow("gapped ids, 16 rows")
+            << GappedKeyValue
+            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "3", "4", "0", "r15"} << false;
+        QTest::newRow("three rows")
+            << "delete from KeyValue; insert into KeyValue(F_ID,F_Value) values(5,'x'),(6,'y'),(9,'z')"
+            << (QStringList{"x", "y", "z"} + QStringList(12, QString())) << false;
+        QTest::newRow("refused") << GappedKeyValue << QStringList{"a", "b", "c", "d", "e", "f", "g",  "h",
+                                                                  "i", "j", "k", "3", "4", "0", "r15"}
                                  << true;
     }
     void store()
@@ -129,8 +128,8 @@ private Q_SLOTS:
         QTest::newRow("ids 3,7,9... fill slots 1,2,3...")
             << GappedKeyValue << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}
             << QList<int>{3, 4, 0};
-        QTest::newRow("fewer rows: decimals 2") << "delete from KeyValue where F_ID > 12" << seeded
-                                                << QList<int>{2, 2, 2};
+        QTest::newRow("fewer rows: decimals 2")
+            << "delete from KeyValue where F_ID > 12" << seeded << QList<int>{2, 2, 2};
         QTest::newRow("non-number in row 12: 2")
             << "update KeyValue set F_Value = 'x' where F_ID = 12; update KeyValue set F_Value = '5' where F_ID = 13"
             << seeded << QList<int>{2, 5, 2};
@@ -177,9 +176,9 @@ private Q_SLOTS:
             labels << labelOf(w);
         for (QLineEdit *e : nameFields(f))
             labels << labelOf(e);
-        QCOMPARE(labels, (QStringList{"数    量：", "单    价：", "金    额：", "字符项一：", "字符项二：", "字符项三：",
-                                      "字符项四：", "字符项五：", "数值项一：", "数值项二：", "数值项三：", "日期项一：",
-                                      "日期项二：", "日期项三："}));
+        QCOMPARE(labels, (QStringList{"数    量：", "单    价：", "金    额：", "字符项一：", "字符项二：",
+                                      "字符项三：", "字符项四：", "字符项五：", "数值项一：", "数值项二：",
+                                      "数值项三：", "日期项一：", "日期项二：", "日期项三："}));
         QCOMPARE(f.Button2->text(), QStringLiteral("确定"));
         QCOMPARE(f.Button3->text(), QStringLiteral("关闭"));
         QVERIFY(f.cbbImeName->isEditable());
@@ -203,8 +202,8 @@ private Q_SLOTS:
         f.cbbImeName->setEditText(QStringLiteral("fcitx"));
         f.Button2->click();
         QCOMPARE(f.result(), int(QDialog::Accepted));
-        const QStringList expected{" 西装 ", "b", "c", "d", "e", "f", "g", "h", "i", "j", "到期日",
-                                   "3",      "4", "0", "r15", "r16"};
+        const QStringList expected{" 西装 ", "b", "c",      "d", "e", "f", "g",   "h",
+                                   "i",      "j", "到期日", "3", "4", "0", "r15", "r16"};
         QCOMPARE(keyValues(db), expected);
         QCOMPARE(slotTexts(), expected.mid(0, 15));
         QCOMPARE(QuantityFormat, QStringLiteral("0.###"));
@@ -224,9 +223,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("amounts, 0 decimals: whole yuan") << "rsTotal" << 0 << 1234.4 << "￥,0." << "￥1,234";
-        QTest::newRow("quantities, 3 decimals") << "rsAmount" << 3 << 1.5 << "0.###" << "1.5";
-        QTest::newRow("prices, 4 decimals") << "rsPrice" << 4 << 2.5 << "￥,0.00##" << "￥2.50";
+        QTest::newRow("amounts, 0 decimals: whole yuan") << "rsTotal" << 0 << 1234.4 << "￥,0."
+                                                         << "￥1,234";
+        QTest::newRow("quantities, 3 decimals") << "rsAmount" << 3 << 1.5 << "0.###"
+                                                << "1.5";
+        QTest::newRow("prices, 4 decimals") << "rsPrice" << 4 << 2.5 << "￥,0.00##"
+                                            << "￥2.50";
     }
     void formatsRecomputed()
     {
@@ -240,7 +242,9 @@ private Q_SLOTS:
         TfrmZDYset f;
         f.findChild<QSpinBox *>(spinner)->setValue(decimals);
         f.Button2->click();
-        const QString format = spinner == "rsTotal" ? AmountFormat : spinner == "rsPrice" ? PriceFormat : QuantityFormat;
+        const QString format = spinner == "rsTotal"   ? AmountFormat
+                               : spinner == "rsPrice" ? PriceFormat
+                                                      : QuantityFormat;
         QCOMPARE(format, pattern);
         QCOMPARE(FormatFloat(format, value), shown);
         // The other two keep the seeded 2 decimals.
@@ -387,8 +391,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("确定 returns the text") << "btnOK" << " 已洗 " << " 已洗 ";
-        QTest::newRow("取消 returns nothing") << "btnCancel" << "已洗" << "";
+        QTest::newRow("确定 returns the text") << "btnOK"
+                                               << " 已洗 "
+                                               << " 已洗 ";
+        QTest::newRow("取消 returns nothing") << "btnCancel"
+                                              << "已洗"
+                                              << "";
     }
     void bulkValueDialog()
     {

@@ -104,8 +104,9 @@ private Q_SLOTS:
         TdmData dm;
         QVERIFY(DataModuleCreate(&dm));
         QCOMPARE(dm.ADOcnn.path(), shop + QStringLiteral("Tolmira.db"));
-        QCOMPARE(IniFile(dir() + QStringLiteral("config.ini")).ReadString(QStringLiteral("config"), QStringLiteral("ds")),
-                 shop);
+        QCOMPARE(
+            IniFile(dir() + QStringLiteral("config.ini")).ReadString(QStringLiteral("config"), QStringLiteral("ds")),
+            shop);
         QVERIFY(frmSplash); // a new splash for the retry
 
         // The next start connects without asking.

@@ -3,8 +3,6 @@
 #include "Dataset.h"
 #include "ufrmMain.h"
 
-
-
 FakeScreens::FakeScreens(const QStringList &keys) : m_keys(keys)
 {
     for (const QString &key : keys) {

@@ -6,6 +6,8 @@
 #include "Dataset.h"
 #include "GridDefaults.h"
 #include "PubUnit.h"
+#include "Screens.h"
+#include "SecurityScreens.h"
 #include "ufrmMain.h"
 #include <QAbstractItemModelTester>
 #include <QFrame>
@@ -14,8 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include "Screens.h"
-#include "SecurityScreens.h"
 #include <QtTest>
 #include <memory>
 
@@ -86,17 +86,17 @@ private Q_SLOTS:
         Fixture::addOrder(db, "XY20240108001", "HY001", "oo", false, false, false, "2024-01-08 16:20:00");
         MessageRecorder rec;
         auto frm = openBoard(this);
-        const QStringList walkIn{frm->lblHYcode->text(), frm->lblHYname->text(), frm->lblHYjifen->text(),
-                                 frm->lblYEprice->text(), frm->lblHYzhekou->text(), frm->lblBeginDate->text(),
+        const QStringList walkIn{frm->lblHYcode->text(),   frm->lblHYname->text(),   frm->lblHYjifen->text(),
+                                 frm->lblYEprice->text(),  frm->lblHYzhekou->text(), frm->lblBeginDate->text(),
                                  frm->lblHYstatus->text(), frm->lblEndDate->text()};
         QCOMPARE(walkIn, (QStringList{"000000", "散客", "0", "￥0.00", "0", "初始日期", "可用", ""}));
 
         frm->ShowMember("HY001");
-        const QStringList member{frm->lblHYcode->text(),  frm->lblHYname->text(),    frm->lblHYtype->text(),
-                                 frm->lblHYjibie->text(), frm->lblXFprice->text(),   frm->lblHYjifen->text(),
-                                 frm->lblXFnum->text(),   frm->lblYEprice->text(),   frm->lblPhone->text(),
+        const QStringList member{frm->lblHYcode->text(),   frm->lblHYname->text(),    frm->lblHYtype->text(),
+                                 frm->lblHYjibie->text(),  frm->lblXFprice->text(),   frm->lblHYjifen->text(),
+                                 frm->lblXFnum->text(),    frm->lblYEprice->text(),   frm->lblPhone->text(),
                                  frm->lblHYzhekou->text(), frm->lblBeginDate->text(), frm->lblHYstatus->text(),
-                                 frm->lblMemo1->text(),   frm->lblEndDate->text()};
+                                 frm->lblMemo1->text(),    frm->lblEndDate->text()};
         QCOMPARE(member, (QStringList{"HY001", "王芳", "普通会员", "金卡", "￥1,234.50", "120", "7", "￥300.00",
                                       "13900001111", "9.5", "2023-03-08", "停用", "常客", "2024-01-08"}));
         // Every order of the member, closed ones too, by number; lines of the current one.
@@ -134,15 +134,21 @@ private Q_SLOTS:
     void memberSearch_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("shown");    // member on the panel afterwards
-        QTest::addColumn<int>("listed");       // rows in the search panel, -1 when it stays hidden
+        QTest::addColumn<QString>("shown"); // member on the panel afterwards
+        QTest::addColumn<int>("listed");    // rows in the search panel, -1 when it stays hidden
         QTest::addColumn<QString>("message");
-        QTest::newRow("one by code") << "HY002" << "HY002" << -1 << "";
-        QTest::newRow("one by name") << "  丽 " << "HY002" << -1 << "";
-        QTest::newRow("none") << "nobody" << "000000" << -1 << "此会员不存在！";
-        QTest::newRow("many") << "HY" << "000000" << 3 << "";
-        QTest::newRow("empty lists all") << "" << "000000" << 4 << "";
-        QTest::newRow("quote") << "O'" << "HY003" << -1 << "";
+        QTest::newRow("one by code") << "HY002"
+                                     << "HY002" << -1 << "";
+        QTest::newRow("one by name") << "  丽 "
+                                     << "HY002" << -1 << "";
+        QTest::newRow("none") << "nobody"
+                              << "000000" << -1 << "此会员不存在！";
+        QTest::newRow("many") << "HY"
+                              << "000000" << 3 << "";
+        QTest::newRow("empty lists all") << ""
+                                         << "000000" << 4 << "";
+        QTest::newRow("quote") << "O'"
+                               << "HY003" << -1 << "";
     }
     void memberSearch()
     {
@@ -212,9 +218,11 @@ private Q_SLOTS:
         QVERIFY(!frm->Board()->QryMain2->active()); // opened when the tab is first used
         frm->RPClist->setCurrentWidget(frm->ti302);
         QCOMPARE(column(frm->Board()->QryMain2, "F_code").size(), 3);
-        const QList<QPair<QString, QStringList>> steps = {
-            {"1", {"001", "002", "003"}}, {"13", {"001", "002", "003"}}, {"139", {"001"}}, {"1391", {"001"}},
-            {"13910", {}}};
+        const QList<QPair<QString, QStringList>> steps = {{"1", {"001", "002", "003"}},
+                                                          {"13", {"001", "002", "003"}},
+                                                          {"139", {"001"}},
+                                                          {"1391", {"001"}},
+                                                          {"13910", {}}};
         for (const auto &step : steps) {
             typeText(frm->Edit2, step.first.back());
             QCOMPARE(frm->Edit2->text(), step.first);
@@ -244,8 +252,8 @@ private Q_SLOTS:
         const QStringList none;
         const QStringList partlyInShop{"001-2"};
         for (int code : {302, 307, 308, 309}) {
-            QTest::addRow("%d taken", code) << "taken" << code
-                                            << (code == 309 ? "此订单已经取走，不能撤消！" : "此订单已经取走！") << none;
+            QTest::addRow("%d taken", code)
+                << "taken" << code << (code == 309 ? "此订单已经取走，不能撤消！" : "此订单已经取走！") << none;
             QTest::addRow("%d cancelled", code) << "cancelled" << code << "此订单已经撤消！" << none;
         }
         QTest::newRow("302 partly") << "partly" << 302 << "" << partlyInShop;
@@ -265,7 +273,10 @@ private Q_SLOTS:
         TempDb db;
         Fixture::addMember(db, "HY001", "王芳", "139");
         if (order != "none")
-            Fixture::addOrder(db, "XY20240105001", "HY001", order == "partly" ? "to" : order == "allTaken" ? "tt" : "oo",
+            Fixture::addOrder(db, "XY20240105001", "HY001",
+                              order == "partly"     ? "to"
+                              : order == "allTaken" ? "tt"
+                                                    : "oo",
                               true, false, order == "cancelled");
         FakeScreens fake({"302", "307", "308", "309"});
         MessageRecorder rec;

@@ -3,6 +3,8 @@
 #include "DataDm.h"
 #include "IniFile.h"
 #include "PubUnit.h"
+#include "Screens.h"
+#include "SecurityScreens.h"
 #include "uFrmOperLogin.h"
 #include "ufrmAboutInfo.h"
 #include "ufrmMain.h"
@@ -17,8 +19,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include "Screens.h"
-#include "SecurityScreens.h"
 #include <QtTest>
 #include <memory>
 
@@ -89,9 +89,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("hiddenButtons");
         QTest::addColumn<QString>("firstTab");
         const QStringList allTabs{"收取衣物", "领取衣物", "报表中心", "基本资料", "系统管理"};
-        QTest::newRow("Admin in capitals") << "Admin" << QStringList{} << QStringList{"系统管理", "基本资料", "业务管理", "报表统计", "辅助文件"}
-                                           << allTabs << QStringList{"sbBtn4", "sbBtn14", "tb408", "tb108"}
-                                           << QStringList{} << "收取衣物";
+        QTest::newRow("Admin in capitals")
+            << "Admin" << QStringList{} << QStringList{"系统管理", "基本资料", "业务管理", "报表统计", "辅助文件"}
+            << allTabs << QStringList{"sbBtn4", "sbBtn14", "tb408", "tb108"} << QStringList{} << "收取衣物";
         QTest::newRow("409 without 408") << "r409" << QStringList{"409"} << QStringList{"报表统计", "辅助文件"}
                                          << QStringList{"报表中心"} << QStringList{"tb409"}
                                          << QStringList{"tb408", "tb401"} << "报表中心";
@@ -156,8 +156,7 @@ private Q_SLOTS:
         QTest::newRow("pick-up F4") << 1 << int(Qt::Key_F4) << QStringList{} << every << "308";
         QTest::newRow("pick-up F6 is no key") << 1 << int(Qt::Key_F6) << QStringList{} << every << "";
         QTest::newRow("F5 without permission 309") << 1 << int(Qt::Key_F5) << QStringList{"301", "302"} << every << "";
-        QTest::newRow("F5 without permission 301") << 0 << int(Qt::Key_F5) << QStringList{"302", "309"} << every
-                                                   << "";
+        QTest::newRow("F5 without permission 301") << 0 << int(Qt::Key_F5) << QStringList{"302", "309"} << every << "";
         QTest::newRow("F5 without the screen") << 1 << int(Qt::Key_F5) << QStringList{} << QStringList{"301"} << "";
     }
     void functionKeys()
@@ -282,15 +281,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("placement");
         QTest::addColumn<QString>("log");
-        QTest::newRow("102") << "102" << "frmModPass" << -1 << "操作员更改密码设置！";
-        QTest::newRow("103") << "103" << "frmOperGl" << -1 << "操作员权限管理！";
-        QTest::newRow("104") << "104" << "frmZDYset" << -1 << "自定义项目设置！";
-        QTest::newRow("105") << "105" << "frmRZlistGL" << 0 << "操作员日志管理！";
-        QTest::newRow("109") << "109" << "" << 1 << "";
-        QTest::newRow("111") << "111" << "" << -1 << "";
-        QTest::newRow("204") << "204" << "" << 1 << "会员拆扣设置！";
-        QTest::newRow("306") << "306" << "" << 1 << "会员充值！";
-        QTest::newRow("402") << "402" << "" << 0 << "";
+        QTest::newRow("102") << "102"
+                             << "frmModPass" << -1 << "操作员更改密码设置！";
+        QTest::newRow("103") << "103"
+                             << "frmOperGl" << -1 << "操作员权限管理！";
+        QTest::newRow("104") << "104"
+                             << "frmZDYset" << -1 << "自定义项目设置！";
+        QTest::newRow("105") << "105"
+                             << "frmRZlistGL" << 0 << "操作员日志管理！";
+        QTest::newRow("109") << "109"
+                             << "" << 1 << "";
+        QTest::newRow("111") << "111"
+                             << "" << -1 << "";
+        QTest::newRow("204") << "204"
+                             << "" << 1 << "会员拆扣设置！";
+        QTest::newRow("306") << "306"
+                             << "" << 1 << "会员充值！";
+        QTest::newRow("402") << "402"
+                             << "" << 0 << "";
     }
     void actions()
     {

@@ -1,6 +1,8 @@
 #include "DataDm.h"
 #include "IniFile.h"
 #include "PubUnit.h"
+#include "Screens.h"
+#include "SecurityScreens.h"
 #include "StartProgram.h"
 #include "TestSupport.h"
 #include "uFrmOperLogin.h"
@@ -10,8 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include "Screens.h"
-#include "SecurityScreens.h"
 #include <QtTest>
 
 // The program's start on a machine without a database: the first start creates it, the

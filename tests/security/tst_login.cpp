@@ -63,14 +63,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("finalMessage");
         QTest::addColumn<QString>("logLine");
         const QStringList fourWrong{"a", "b", "c", "d"};
-        QTest::newRow("start-up: 4th wrong ends") << int(TfrmOperLogin::StartUp) << fourWrong << 3 << false
-                                                  << "非法操作员!" << "|登录失败！";
-        QTest::newRow("change: 4th wrong cancels") << int(TfrmOperLogin::ChangeOperator) << fourWrong << 3 << false
-                                                   << "更换操作员失败!" << "boss|更换操作员失败！";
+        QTest::newRow("start-up: 4th wrong ends")
+            << int(TfrmOperLogin::StartUp) << fourWrong << 3 << false << "非法操作员!"
+            << "|登录失败！";
+        QTest::newRow("change: 4th wrong cancels")
+            << int(TfrmOperLogin::ChangeOperator) << fourWrong << 3 << false << "更换操作员失败!"
+            << "boss|更换操作员失败！";
         QTest::newRow("3 wrong then right") << int(TfrmOperLogin::StartUp) << QStringList{"a", "b", "c", "Pw"} << 3
                                             << true << QString() << "clerk|操作员登录成功！";
-        QTest::newRow("letter case counts") << int(TfrmOperLogin::StartUp) << QStringList{"pw", "PW", "Pw"} << 2
-                                            << true << QString() << "clerk|操作员登录成功！";
+        QTest::newRow("letter case counts") << int(TfrmOperLogin::StartUp) << QStringList{"pw", "PW", "Pw"} << 2 << true
+                                            << QString() << "clerk|操作员登录成功！";
     }
     void wrongPasswords()
     {
@@ -81,7 +83,8 @@ private Q_SLOTS:
         QFETCH(QString, finalMessage);
         QFETCH(QString, logLine);
         TempDb db;
-        db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('clerk','%1',0)").arg(SavePass("Pw")));
+        db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('clerk','%1',0)")
+                    .arg(SavePass("Pw")));
         // Before the start-up login nobody is logged in; a change of operator starts from one.
         CurOperName = mode == TfrmOperLogin::StartUp ? QString() : QStringLiteral("boss");
         MessageRecorder rec;
@@ -110,16 +113,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank name") << "   " << "请选择用户！";
-        QTest::newRow("disabled, right password") << "gone" << "此操作员并不存在，请重新选择操作员！";
-        QTest::newRow("unknown") << "nobody" << "此操作员并不存在，请重新选择操作员！";
+        QTest::newRow("blank name") << "   "
+                                    << "请选择用户！";
+        QTest::newRow("disabled, right password") << "gone"
+                                                  << "此操作员并不存在，请重新选择操作员！";
+        QTest::newRow("unknown") << "nobody"
+                                 << "此操作员并不存在，请重新选择操作员！";
     }
     void refusedBeforePassword()
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
         TempDb db;
-        db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('gone','%1',1)").arg(SavePass("x")));
+        db.exec(
+            QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('gone','%1',1)").arg(SavePass("x")));
         CurOperName.clear();
         MessageRecorder rec;
         TfrmOperLogin dlg(TfrmOperLogin::StartUp, nullptr);
@@ -224,9 +231,11 @@ private Q_SLOTS:
     void quoteInName()
     {
         TempDb db;
-        db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('O''Hara','%1',0)").arg(SavePass("k")));
+        db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('O''Hara','%1',0)")
+                    .arg(SavePass("k")));
         MessageRecorder rec;
-        QCOMPARE(OperatorStore(db.dm()).CheckLogin(QStringLiteral("O'Hara"), QStringLiteral("k")), OperatorStore::LoginCheck::Ok);
+        QCOMPARE(OperatorStore(db.dm()).CheckLogin(QStringLiteral("O'Hara"), QStringLiteral("k")),
+                 OperatorStore::LoginCheck::Ok);
         QCOMPARE(OperatorStore(db.dm()).CheckLogin(QStringLiteral("x' or '1'='1"), QString()),
                  OperatorStore::LoginCheck::NoSuchOperator);
         QCOMPARE(rec.count(), 0);

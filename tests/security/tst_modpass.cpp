@@ -19,10 +19,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("fieldsCleared");
-        QTest::newRow("changed") << "old" << "new 1" << "new 1" << "更改口令成功！" << 0 << "new 1" << false;
-        QTest::newRow("blanks around the check") << "old" << "n" << " n " << "更改口令成功！" << 0 << "n" << false;
-        QTest::newRow("old wrong") << "Old" << "n" << "n" << "旧口令输入错误，不能更改！" << 2 << "old" << false;
-        QTest::newRow("check differs") << "old" << "n1" << "n2" << "新口令错误，不能更改！" << 0 << "old" << true;
+        QTest::newRow("changed") << "old"
+                                 << "new 1"
+                                 << "new 1"
+                                 << "更改口令成功！" << 0 << "new 1" << false;
+        QTest::newRow("blanks around the check") << "old"
+                                                 << "n"
+                                                 << " n "
+                                                 << "更改口令成功！" << 0 << "n" << false;
+        QTest::newRow("old wrong") << "Old"
+                                   << "n"
+                                   << "n"
+                                   << "旧口令输入错误，不能更改！" << 2 << "old" << false;
+        QTest::newRow("check differs") << "old"
+                                       << "n1"
+                                       << "n2"
+                                       << "新口令错误，不能更改！" << 0 << "old" << true;
     }
     void change()
     {
@@ -34,7 +46,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, fieldsCleared);
         TempDb db;
-        db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('clerk','%1',0)").arg(SavePass("old")));
+        db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values('clerk','%1',0)")
+                    .arg(SavePass("old")));
         CurOperName = QStringLiteral("clerk");
         MessageRecorder rec;
         TfrmModPass dlg;

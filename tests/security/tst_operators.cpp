@@ -1,11 +1,11 @@
+#include "DBGridEh.h"
+#include "Dataset.h"
 #include "OperatorStore.h"
 #include "PubUnit.h"
 #include "SupportLib.h"
 #include "TestSupport.h"
 #include "uFrmLimitGl.h"
 #include "ufrmOperGl.h"
-#include "DBGridEh.h"
-#include "Dataset.h"
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,8 +46,9 @@ void tick(TFrmLimitGl &f, const QStringList &lines)
 
 int addOperator(TempDb &db, const QString &name, const QStringList &limits, bool disabled = false)
 {
-    db.exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Mem,F_Flag,F_xtFlag) values('%1','%2','备注',%3,1)")
-                .arg(name, SavePass(QStringLiteral("pw")), disabled ? "1" : "0"));
+    db.exec(
+        QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Mem,F_Flag,F_xtFlag) values('%1','%2','备注',%3,1)")
+            .arg(name, SavePass(QStringLiteral("pw")), disabled ? "1" : "0"));
     for (const QString &l : limits)
         db.exec(QStringLiteral("insert into OperLimit(F_OperName,F_lmtName) values('%1','%2')").arg(name, l));
     return db.dm().QueryInt(QStringLiteral("select max(F_ID) from OperList"));
@@ -103,11 +104,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("blank name") << false << "  " << "p" << "操作员名称不能为空！" << "cbbName";
-        QTest::newRow("confirmation differs") << false << "new" << "P" << "验正码不正确，请重新确认输入！"
+        QTest::newRow("blank name") << false << "  "
+                                    << "p"
+                                    << "操作员名称不能为空！"
+                                    << "cbbName";
+        QTest::newRow("confirmation differs") << false << "new"
+                                              << "P"
+                                              << "验正码不正确，请重新确认输入！"
                                               << "edtPassWord1";
-        QTest::newRow("admin in capitals") << false << "ADMIN" << "p" << "操作员名称重复，请重新输入！" << "cbbName";
-        QTest::newRow("rename onto another") << true << "cashier" << "p" << "操作员名称重复，请重新输入！"
+        QTest::newRow("admin in capitals") << false << "ADMIN"
+                                           << "p"
+                                           << "操作员名称重复，请重新输入！"
+                                           << "cbbName";
+        QTest::newRow("rename onto another") << true << "cashier"
+                                             << "p"
+                                             << "操作员名称重复，请重新输入！"
                                              << "cbbName";
     }
     void refusedSaves()
@@ -195,7 +206,8 @@ private Q_SLOTS:
         MessageRecorder rec;
         ModalScript script;
         TfrmOperGl f;
-        QAbstractItemModelTester tester(f.DBGridEh1->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(f.DBGridEh1->gridModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.show();
         QCOMPARE(operatorNames(f), (QStringList{"admin", "clerk"}));
         f.cbShowFlag->setChecked(true);

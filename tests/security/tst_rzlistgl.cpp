@@ -2,8 +2,8 @@
 #include "DBGridEh.h"
 #include "DateTimePicker.h"
 #include "GridDefaults.h"
-#include "TestSupport.h"
 #include "PubUnit.h"
+#include "TestSupport.h"
 #include "ufrmRZlistGL.h"
 #include <QtTest>
 
@@ -25,13 +25,12 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<TempDb>();
         Clock::setFixed(QDateTime(QDate(2024, 1, 20), QTime(10, 0, 0)));
-        m_db->exec(QStringLiteral(
-            "insert into LogRec(F_EmpName,F_OperType,F_OperDate,F_OperTime) values"
-            "('admin','操作员登录成功！','2024-01-20','09:00:00'),"
-            "('张三','会员充值！','2024-01-20','08:15:00'),"
-            "('admin','收取衣物管理！','2024-01-02','17:00:00'),"
-            "('O''Neil','取衣结单管理！','2023-12-31','12:00:00'),"
-            "('李四','会员补卡！','2024-01-20','08:15:30')"));
+        m_db->exec(QStringLiteral("insert into LogRec(F_EmpName,F_OperType,F_OperDate,F_OperTime) values"
+                                  "('admin','操作员登录成功！','2024-01-20','09:00:00'),"
+                                  "('张三','会员充值！','2024-01-20','08:15:00'),"
+                                  "('admin','收取衣物管理！','2024-01-02','17:00:00'),"
+                                  "('O''Neil','取衣结单管理！','2023-12-31','12:00:00'),"
+                                  "('李四','会员补卡！','2024-01-20','08:15:30')"));
     }
     void cleanup() { m_db.reset(); }
 
@@ -67,11 +66,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("oper");
         QTest::addColumn<QString>("emp");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("operation from the start") << "会员" << "" << QStringList{"张三", "李四"};
-        QTest::newRow("operation inside finds nothing") << "充值" << "" << QStringList{};
-        QTest::newRow("operator anywhere") << "" << "dmi" << QStringList{"admin", "admin"};
-        QTest::newRow("quote in a filter") << "" << "O'N" << QStringList{"O'Neil"};
-        QTest::newRow("both") << "收取" << "adm" << QStringList{"admin"};
+        QTest::newRow("operation from the start") << "会员"
+                                                  << "" << QStringList{"张三", "李四"};
+        QTest::newRow("operation inside finds nothing") << "充值"
+                                                        << "" << QStringList{};
+        QTest::newRow("operator anywhere") << ""
+                                           << "dmi" << QStringList{"admin", "admin"};
+        QTest::newRow("quote in a filter") << ""
+                                           << "O'N" << QStringList{"O'Neil"};
+        QTest::newRow("both") << "收取"
+                              << "adm" << QStringList{"admin"};
     }
     void filters()
     {

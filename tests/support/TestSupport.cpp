@@ -85,8 +85,9 @@ void TempDb::exec(const QString &sql) { m_dm->ADOcnn.execScript(sql); }
 
 int TempDb::addOperator(const QString &name, const QStringList &codes, const QString &password, bool disabled)
 {
-    cnn().exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values(:n,:p,:f)"),
-               {{QStringLiteral("n"), name}, {QStringLiteral("p"), SavePass(password)}, {QStringLiteral("f"), disabled}});
+    cnn().exec(
+        QStringLiteral("insert into OperList(F_Name,F_PassWord,F_Flag) values(:n,:p,:f)"),
+        {{QStringLiteral("n"), name}, {QStringLiteral("p"), SavePass(password)}, {QStringLiteral("f"), disabled}});
     const qint64 id = cnn().lastInsertId();
     for (const QString &c : codes)
         cnn().exec(QStringLiteral("insert into OperLimit(F_OperName,F_lmtName) select :n, F_name from Limits "

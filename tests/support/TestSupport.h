@@ -52,8 +52,8 @@ class TempDb {
 public:
     TempDb();
     ~TempDb();
-    QString dir() const;           // with trailing separator
-    QString dbFile() const;        // dir + "data/Tolmira.db"
+    QString dir() const;    // with trailing separator
+    QString dbFile() const; // dir + "data/Tolmira.db"
     TdmData &dm() { return *m_dm; }
     Connection &cnn() { return m_dm->ADOcnn; }
     // Runs SQL (native SQLite) for setting up fixtures.

@@ -1,9 +1,9 @@
 #include "DBGridEh.h"
-#include "GridOps.h"
-#include "DateText.h"
 #include "DataDm.h"
 #include "Dataset.h"
+#include "DateText.h"
 #include "FormatFloat.h"
+#include "GridOps.h"
 #include "SupportLib.h"
 #include <QAction>
 #include <QBrush>
@@ -196,14 +196,12 @@ QVariant DatasetGridModel::data(const QModelIndex &index, int role) const
         if (m_grid->isCheckField(col->m_field))
             return {};
         return m_grid->cellText(r, index.column());
-    case Qt::EditRole:
-        return m_ds->valueAt(r, col->m_fieldIndex);
+    case Qt::EditRole: return m_ds->valueAt(r, col->m_fieldIndex);
     case Qt::CheckStateRole:
         if (!m_grid->isCheckField(col->m_field) || col->m_fieldIndex < 0)
             return {};
         return int(truthy(m_ds->valueAt(r, col->m_fieldIndex)) ? Qt::Checked : Qt::Unchecked);
-    case Qt::TextAlignmentRole:
-        return int(m_grid->cellAlignment(index.column()));
+    case Qt::TextAlignmentRole: return int(m_grid->cellAlignment(index.column()));
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
         const GridCellColors c = m_grid->cellColors(r, index.column());
@@ -212,8 +210,7 @@ QVariant DatasetGridModel::data(const QModelIndex &index, int role) const
             return QBrush(color);
         return {};
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -355,8 +352,8 @@ protected:
     {
         QHeaderView::initStyleOptionForIndex(option, logicalIndex);
         option->textAlignment = Qt::AlignCenter;
-        const DBGridColumn *c = logicalIndex < int(m_grid->m_columns.size()) ? m_grid->m_columns[logicalIndex].get()
-                                                                               : nullptr;
+        const DBGridColumn *c =
+            logicalIndex < int(m_grid->m_columns.size()) ? m_grid->m_columns[logicalIndex].get() : nullptr;
         option->sortIndicator = QStyleOptionHeader::None;
         if (c && c->sortMarker() == SortMarker::Ascending)
             option->sortIndicator = QStyleOptionHeader::SortDown;
@@ -436,9 +433,7 @@ DBGridEh::DBGridEh(QWidget *parent) : QTableView(parent)
     m_actShowFields->setObjectName(QStringLiteral("N1"));
     m_actSaveLayout = m_popup->addAction(QStringLiteral("保存当前设置"));
     m_actSaveLayout->setObjectName(QStringLiteral("N2"));
-    connect(m_actShowFields, &QAction::triggered, this, [this] {
-        ChooseGridColumns(this);
-    });
+    connect(m_actShowFields, &QAction::triggered, this, [this] { ChooseGridColumns(this); });
     connect(m_actSaveLayout, &QAction::triggered, this, &DBGridEh::saveLayoutFromMenu);
 }
 
@@ -752,12 +747,9 @@ Qt::Alignment DBGridEh::cellAlignment(int column) const
     if (column < 0 || column >= int(m_columns.size()))
         return Qt::AlignLeft | Qt::AlignVCenter;
     switch (m_columns[column]->effectiveAlignment()) {
-    case 1:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    case 2:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
+    case 1: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case 2: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 

@@ -221,7 +221,7 @@ private:
     CellColorHook m_cellHook;
     CellTextHook m_textHook;
     QHash<QString, QPair<QString, QString>> m_boolTexts; // lower-case field
-    QSet<QString> m_checkFields;                        // lower-case field
+    QSet<QString> m_checkFields;                         // lower-case field
     QMenu *m_popup = nullptr;
     QAction *m_actShowFields = nullptr;
     QAction *m_actSaveLayout = nullptr;

@@ -1,5 +1,5 @@
-#include "DateText.h"
 #include "DateTimePicker.h"
+#include "DateText.h"
 #include <QHBoxLayout>
 
 TDateTimePicker::TDateTimePicker(QWidget *parent, bool withTickBox) : QWidget(parent)
@@ -32,7 +32,4 @@ void TDateTimePicker::setChecked(bool on)
         m_box->setChecked(on);
 }
 
-QString TDateTimePicker::bound(const QString &openBound) const
-{
-    return checked() ? DateText(date()) : openBound;
-}
+QString TDateTimePicker::bound(const QString &openBound) const { return checked() ? DateText(date()) : openBound; }

@@ -1,8 +1,8 @@
 #include "GridExport.h"
 #include "Clock.h"
 #include "DBGridEh.h"
-#include "DateText.h"
 #include "Dataset.h"
+#include "DateText.h"
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -63,8 +63,8 @@ QString excelSection(const QString &sec)
             i = end < 0 ? sec.size() : end;
             continue;
         }
-        const bool numberChar = c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
-                                c == QLatin1Char('.');
+        const bool numberChar =
+            c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.');
         if (numberChar && !afterNumber) {
             inNumber = true;
             if (c == QLatin1Char(','))

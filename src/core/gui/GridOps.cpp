@@ -1,11 +1,11 @@
 // The data module's grid operations: layouts in cfg_Grid, the field list, money formats,
 // printing and spreadsheet export.
+#include "GridOps.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
-#include "GridLayoutStore.h"
-#include "GridOps.h"
 #include "GridDefaultsGui.h"
 #include "GridExport.h"
+#include "GridLayoutStore.h"
 #include "GridPrint.h"
 #include "Modal.h"
 #include "PubUnit.h"
@@ -90,8 +90,7 @@ void ApplyMoneyFormats(DBGridEh *grid, int kind)
     }
 }
 
-void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString &footerRight,
-               const QString &headerLeft)
+void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString &footerRight, const QString &headerLeft)
 {
     if (!grid)
         return;
@@ -111,10 +110,7 @@ void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString 
     ExecModal(&preview);
 }
 
-void ExportGridToExcel(DBGridEh *grid, const QString &sheetName, bool show)
-{
-    ExportGrid(grid, sheetName, show);
-}
+void ExportGridToExcel(DBGridEh *grid, const QString &sheetName, bool show) { ExportGrid(grid, sheetName, show); }
 
 void FillComboItems(TdmData &dm, const QString &sql, QComboBox *combo)
 {

@@ -28,9 +28,7 @@ void InstallMessageBoxSink()
             box.setWindowTitle(QStringLiteral("错误"));
             box.setIcon(QMessageBox::Critical);
             break;
-        default:
-            box.setWindowTitle(QStringLiteral("提示"));
-            box.setIcon(QMessageBox::Information);
+        default: box.setWindowTitle(QStringLiteral("提示")); box.setIcon(QMessageBox::Information);
         }
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.exec();

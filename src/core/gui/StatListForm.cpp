@@ -185,9 +185,7 @@ bool TStatListForm::handleKey(QKeyEvent *e)
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     switch (key) {
-    case Qt::Key_Escape:
-        tbExit->click();
-        return true;
+    case Qt::Key_Escape: tbExit->click(); return true;
     case Qt::Key_PageUp:
         if (tbPrior->isEnabled())
             NavPrior();
@@ -212,7 +210,6 @@ bool TStatListForm::handleKey(QKeyEvent *e)
         focusNextChild();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

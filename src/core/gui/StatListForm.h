@@ -22,7 +22,7 @@ public:
 
     QToolBar *ToolBar1;
     QToolButton *tbQuery, *tbDel, *tbFirst, *tbPrior, *tbNext, *tbLast, *tbPrint, *tbSet, *tbExpert, *tbExit;
-    QWidget *pFilter;   // the filter panel, filled by the subclass
+    QWidget *pFilter; // the filter panel, filled by the subclass
     DBGridEh *DBGridEh1;
     Dataset *QryTable;
     QStatusBar *StatusBar1;

@@ -5,8 +5,8 @@
 #include "IniFile.h"
 #include "PubUnit.h"
 #include "SettingsStore.h"
-#include "WidgetSupport.h"
 #include "SupportLib.h"
+#include "WidgetSupport.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
 #include "BoardStore.h"
 #include "Clock.h"
 #include "DataDm.h"
+#include "Dataset.h"
 #include "DateText.h"
 #include "DocumentCodes.h"
-#include "Dataset.h"
 #include "FormatFloat.h"
 #include "SqlQuote.h"
 
@@ -30,7 +30,8 @@ BoardStore::BoardStore(TdmData &dm, QObject *parent) : QObject(parent), m_dm(dm)
 MemberPanel BoardStore::ShowMember(const QString &code)
 {
     m_memberCode = code;
-    m_dm.Open(*QryTemp, QStringLiteral("select * from t_Client where F_code = '") + QuoteSql(code) + QStringLiteral("'"));
+    m_dm.Open(*QryTemp,
+              QStringLiteral("select * from t_Client where F_code = '") + QuoteSql(code) + QStringLiteral("'"));
     const Dataset *q = QryTemp;
     auto text = [q](const char *field) { return q->active() ? q->asString(QString::fromLatin1(field)) : QString(); };
     auto number = [q](const char *field) { return q->active() ? q->asFloat(QString::fromLatin1(field)) : 0.0; };
@@ -47,8 +48,7 @@ MemberPanel BoardStore::ShowMember(const QString &code)
         p.points = text("F_HYjifen");
         p.balance = FormatFloat(MoneyPattern, number("F_YEprice"));
         p.discount = FormatFloat(QStringLiteral(",0.##;-,0.##"), number("F_HYzhekou"));
-        p.beginDate = q->active() && !q->isEmpty() ? DateText(q->asDate(QStringLiteral("F_beginDate")))
-                                                   : QString();
+        p.beginDate = q->active() && !q->isEmpty() ? DateText(q->asDate(QStringLiteral("F_beginDate"))) : QString();
     } else {
         p.points = QStringLiteral("0");
         p.balance = FormatFloat(MoneyPattern, 0);
@@ -79,8 +79,8 @@ void BoardStore::OpenNewOrderLines(const QString &orderNo)
 {
     QryDetail1->setMaster(nullptr);
     QryDetail1->clearParams();
-    m_dm.Open(*QryDetail1,
-              QStringLiteral("select * from XYbillD where F_code = '") + QuoteSql(orderNo) + QStringLiteral("' order by F_ID"));
+    m_dm.Open(*QryDetail1, QStringLiteral("select * from XYbillD where F_code = '") + QuoteSql(orderNo) +
+                               QStringLiteral("' order by F_ID"));
 }
 
 void BoardStore::RelinkOrderLines()
@@ -157,12 +157,9 @@ BoardStore::OrderCheck BoardStore::CheckOrderAction(int code) const
         return {false, QStringLiteral("此订单已经撤消！")};
     const bool hasLines = QryDetail2->active() && !QryDetail2->isEmpty();
     switch (code) {
-    case 302:
-        return {AnyLineInShop(), QString()};
-    case 307:
-        return {hasLines && AnyLineInShop(), QString()};
-    default:
-        return {hasLines, QString()};
+    case 302: return {AnyLineInShop(), QString()};
+    case 307: return {hasLines && AnyLineInShop(), QString()};
+    default: return {hasLines, QString()};
     }
 }
 
@@ -174,11 +171,13 @@ QString BoardStore::TotalCodeText(const Dataset *q)
 QString BoardStore::TotalDueText(const Dataset *q)
 {
     return QStringLiteral("应收金额：") +
-           FormatFloat(MoneyPattern, q->active() ? q->asFloat(QStringLiteral("F_YSprice")) : 0.0) + QStringLiteral("元");
+           FormatFloat(MoneyPattern, q->active() ? q->asFloat(QStringLiteral("F_YSprice")) : 0.0) +
+           QStringLiteral("元");
 }
 
 QString BoardStore::TotalPaidText(const Dataset *q)
 {
     return QStringLiteral("实收金额：") +
-           FormatFloat(MoneyPattern, q->active() ? q->asFloat(QStringLiteral("F_SSprice")) : 0.0) + QStringLiteral("元");
+           FormatFloat(MoneyPattern, q->active() ? q->asFloat(QStringLiteral("F_SSprice")) : 0.0) +
+           QStringLiteral("元");
 }

@@ -72,10 +72,9 @@ QStringList OperatorStore::OfferedPermissions()
 
 QStringList OperatorStore::GrantedPermissions(const QString &name)
 {
-    return columnOf(m_dm,
-                    QStringLiteral("select * from OperLimit where F_OperName = '") + QuoteSql(name) +
-                        QStringLiteral("' "),
-                    QStringLiteral("F_lmtName"));
+    return columnOf(
+        m_dm, QStringLiteral("select * from OperLimit where F_OperName = '") + QuoteSql(name) + QStringLiteral("' "),
+        QStringLiteral("F_lmtName"));
 }
 
 OperatorRecord OperatorStore::Load(int id)

@@ -92,7 +92,8 @@ private Q_SLOTS:
         Fixture::addOrder(db, "XY20240102001", "HY001", "t", true, true, false, "2024-01-02 09:00:00");
         BoardStore b(db.dm());
         const MemberPanel walkIn = b.ShowMember(BoardStore::WalkInCode());
-        QCOMPARE((QStringList{walkIn.name, walkIn.balance, walkIn.beginDate}), (QStringList{"散客", "￥0.00", "初始日期"}));
+        QCOMPARE((QStringList{walkIn.name, walkIn.balance, walkIn.beginDate}),
+                 (QStringList{"散客", "￥0.00", "初始日期"}));
         const MemberPanel p = b.ShowMember("HY001");
         QCOMPARE((QStringList{p.name, p.level, p.balance, p.discount, p.lastDate, p.status}),
                  (QStringList{"王芳", "金卡", "￥300.00", "9.5", "2024-01-05", "可用"}));

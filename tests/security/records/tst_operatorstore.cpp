@@ -24,14 +24,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<Check>("check");
-        QTest::newRow("empty name") << "  " << "" << Check::EmptyName;
-        QTest::newRow("unknown") << "nobody" << "" << Check::NoSuchOperator;
-        QTest::newRow("disabled counts as missing") << "gone" << "pw" << Check::NoSuchOperator;
-        QTest::newRow("wrong password") << "clerk" << "PW" << Check::WrongPassword;
-        QTest::newRow("password not trimmed") << "clerk" << "pw " << Check::WrongPassword;
-        QTest::newRow("name trimmed, any case") << " CLERK " << "pw" << Check::Ok;
-        QTest::newRow("quote in name") << "O'Hara" << "k" << Check::Ok;
-        QTest::newRow("injection") << "x' or '1'='1" << "" << Check::NoSuchOperator;
+        QTest::newRow("empty name") << "  "
+                                    << "" << Check::EmptyName;
+        QTest::newRow("unknown") << "nobody"
+                                 << "" << Check::NoSuchOperator;
+        QTest::newRow("disabled counts as missing") << "gone"
+                                                    << "pw" << Check::NoSuchOperator;
+        QTest::newRow("wrong password") << "clerk"
+                                        << "PW" << Check::WrongPassword;
+        QTest::newRow("password not trimmed") << "clerk"
+                                              << "pw " << Check::WrongPassword;
+        QTest::newRow("name trimmed, any case") << " CLERK "
+                                                << "pw" << Check::Ok;
+        QTest::newRow("quote in name") << "O'Hara"
+                                       << "k" << Check::Ok;
+        QTest::newRow("injection") << "x' or '1'='1"
+                                   << "" << Check::NoSuchOperator;
     }
     void checkLogin()
     {
@@ -67,18 +75,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("editClerk"); // edit "clerk" instead of adding
         QTest::addColumn<Save>("outcome");
         QTest::addColumn<QStringList>("operators"); // names afterwards, by F_ID
-        QTest::newRow("empty name") << " " << "" << "" << false << Save::EmptyName << QStringList{"admin", "clerk"};
-        QTest::newRow("confirmation differs") << "new" << "a" << "b" << false << Save::PasswordMismatch
-                                              << QStringList{"admin", "clerk"};
-        QTest::newRow("name taken") << "CLERK" << "" << "" << false << Save::DuplicateName
-                                    << QStringList{"admin", "clerk"};
-        QTest::newRow("rename onto another") << "admin" << "" << "" << true << Save::DuplicateName
-                                             << QStringList{"admin", "clerk"};
-        QTest::newRow("new") << " new " << "a" << "a" << false << Save::Saved
-                             << QStringList{"admin", "clerk", "new"};
-        QTest::newRow("keep own name") << "clerk" << "b" << "b" << true << Save::Saved
-                                       << QStringList{"admin", "clerk"};
-        QTest::newRow("rename") << "cashier" << "" << "" << true << Save::Saved << QStringList{"admin", "cashier"};
+        QTest::newRow("empty name") << " "
+                                    << ""
+                                    << "" << false << Save::EmptyName << QStringList{"admin", "clerk"};
+        QTest::newRow("confirmation differs")
+            << "new"
+            << "a"
+            << "b" << false << Save::PasswordMismatch << QStringList{"admin", "clerk"};
+        QTest::newRow("name taken") << "CLERK"
+                                    << ""
+                                    << "" << false << Save::DuplicateName << QStringList{"admin", "clerk"};
+        QTest::newRow("rename onto another") << "admin"
+                                             << ""
+                                             << "" << true << Save::DuplicateName << QStringList{"admin", "clerk"};
+        QTest::newRow("new") << " new "
+                             << "a"
+                             << "a" << false << Save::Saved << QStringList{"admin", "clerk", "new"};
+        QTest::newRow("keep own name") << "clerk"
+                                       << "b"
+                                       << "b" << true << Save::Saved << QStringList{"admin", "clerk"};
+        QTest::newRow("rename") << "cashier"
+                                << ""
+                                << "" << true << Save::Saved << QStringList{"admin", "cashier"};
     }
     void save()
     {
@@ -108,8 +126,8 @@ private Q_SLOTS:
         // Nothing stays under a name that is gone.
         if (saved != "clerk" && editClerk)
             QCOMPARE(granted(db, "clerk"), QStringList{});
-        const OperatorRecord back = store.Load(db.dm().QueryInt("select max(F_ID) from OperList where F_Name = '" +
-                                                                saved + "'"));
+        const OperatorRecord back =
+            store.Load(db.dm().QueryInt("select max(F_ID) from OperList where F_Name = '" + saved + "'"));
         QCOMPARE(back.password, password);
         QCOMPARE(back.memo, QStringLiteral("早班"));
     }
@@ -156,11 +174,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<Pass>("outcome");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("no such operator") << "nobody" << "pw" << "n" << "n" << Pass::NoOperator << "pw";
-        QTest::newRow("old wrong") << "clerk" << "PW" << "n" << "n" << Pass::OldWrong << "pw";
-        QTest::newRow("confirmation differs") << "clerk" << "pw" << "n" << "m" << Pass::NewMismatch << "pw";
-        QTest::newRow("blanks around confirmation") << "clerk" << "pw" << "n " << " n" << Pass::Changed << "n ";
-        QTest::newRow("changed") << "clerk" << "pw" << "新" << "新" << Pass::Changed << "新";
+        QTest::newRow("no such operator") << "nobody"
+                                          << "pw"
+                                          << "n"
+                                          << "n" << Pass::NoOperator << "pw";
+        QTest::newRow("old wrong") << "clerk"
+                                   << "PW"
+                                   << "n"
+                                   << "n" << Pass::OldWrong << "pw";
+        QTest::newRow("confirmation differs") << "clerk"
+                                              << "pw"
+                                              << "n"
+                                              << "m" << Pass::NewMismatch << "pw";
+        QTest::newRow("blanks around confirmation") << "clerk"
+                                                    << "pw"
+                                                    << "n "
+                                                    << " n" << Pass::Changed << "n ";
+        QTest::newRow("changed") << "clerk"
+                                 << "pw"
+                                 << "新"
+                                 << "新" << Pass::Changed << "新";
     }
     void changePassword()
     {
