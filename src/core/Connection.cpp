@@ -1,12 +1,37 @@
 #include "Connection.h"
 #include "DateText.h"
 #include "JetSql.h"
+#include <QFile>
 #include <QFileInfo>
+#ifndef Q_OS_WIN
+#include <sys/statfs.h>
+#endif
 #include <sqlite3.h>
 
 namespace {
 
-QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+// The clerk reads what happened and what to do; SQLite's own text follows for support.
+QString faultText(int code, const QString &engineText)
+{
+    QString told;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: told = QStringLiteral("数据库正被其他程序使用，请稍后重试！"); break;
+    case SQLITE_READONLY: told = QStringLiteral("数据库文件为只读，无法保存！"); break;
+    case SQLITE_FULL: told = QStringLiteral("磁盘空间不足，无法保存！"); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: told = QStringLiteral("数据库文件已损坏！"); break;
+    case SQLITE_IOERR: told = QStringLiteral("读写数据库文件出错！"); break;
+    case SQLITE_CANTOPEN: told = QStringLiteral("无法打开数据库文件！"); break;
+    default: return engineText;
+    }
+    return told + QStringLiteral("（") + engineText + QStringLiteral("）");
+}
+
+QString lastError(sqlite3 *db)
+{
+    return faultText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 struct Stmt {
     sqlite3_stmt *s = nullptr;
@@ -50,7 +75,11 @@ void bindParams(sqlite3 *db, sqlite3_stmt *st, const QVariantMap &params)
                 rc = sqlite3_bind_text(st, i, DateText(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             case QMetaType::QDateTime:
-                rc = sqlite3_bind_text(st, i, DateTimeText(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(st, i, StoredDateText(v.toDateTime()).toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QTime:
+                rc = sqlite3_bind_text(st, i, TimeText(v.toTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             default: {
                 QByteArray b = v.toString().toUtf8();
@@ -97,6 +126,42 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sqliteSql)
 Connection::Connection() = default;
 Connection::~Connection() { close(); }
 
+namespace {
+std::function<bool(const QString &)> &networkProbe()
+{
+    static std::function<bool(const QString &)> probe;
+    return probe;
+}
+} // namespace
+
+bool Connection::OnNetworkFileSystem(const QString &path)
+{
+    if (networkProbe())
+        return networkProbe()(path);
+    const QString folder = QFileInfo(path).absolutePath();
+#ifdef Q_OS_WIN
+    return folder.startsWith(QLatin1String("//")) || folder.startsWith(QLatin1String("\\\\"));
+#else
+    struct statfs fs;
+    if (statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x5346414FUL: // AFS
+    case 0x73757245UL: // Coda
+    case 0x01021997UL: // 9P
+        return true;
+    default:
+        return false;
+    }
+#endif
+}
+
+void Connection::SetNetworkProbe(std::function<bool(const QString &)> probe) { networkProbe() = std::move(probe); }
+
 bool Connection::open(const QString &path, QString *error, bool create)
 {
     close();
@@ -115,15 +180,33 @@ bool Connection::open(const QString &path, QString *error, bool create)
     }
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
-    // Reading the schema proves the file is a database (a text file named .db is not).
-    char *msg = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, &msg) !=
-        SQLITE_OK) {
+    auto fail = [&](const QString &why) {
         if (error)
-            *error = QString::fromUtf8(msg ? msg : "not a database");
-        sqlite3_free(msg);
+            *error = why;
         sqlite3_close(db);
         return false;
+    };
+    // Reading the schema proves the file is a database (a text file named .db is not); it
+    // writes nothing, so a file that is refused stays as it was.
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK)
+        return fail(lastError(db));
+    const int rc = sqlite3_step(st);
+    const int objects = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW)
+        return fail(lastError(db));
+    if (!create && objects == 0)
+        return fail(QStringLiteral("这不是本系统的数据库文件（文件为空或没有数据表）！"));
+    // WAL needs memory shared on one computer; a database on a file share keeps a rollback
+    // journal, which the share's locking serves.
+    m_walMode = !OnNetworkFileSystem(path);
+    const char *journal = m_walMode ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE";
+    char *msg = nullptr;
+    if (sqlite3_exec(db, journal, nullptr, nullptr, &msg) != SQLITE_OK) {
+        const QString e = faultText(sqlite3_extended_errcode(db), QString::fromUtf8(msg ? msg : "journal"));
+        sqlite3_free(msg);
+        return fail(e);
     }
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     RegisterJetFunctions(db);
@@ -292,10 +375,11 @@ void Connection::execScript(const QString &sqliteSql)
     if (!m_db)
         throw DbError(QStringLiteral("数据库未连接"));
     char *msg = nullptr;
-    if (sqlite3_exec(m_db, sqliteSql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sqliteSql.toUtf8().constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
         QString e = QString::fromUtf8(msg ? msg : "error");
         sqlite3_free(msg);
-        throw DbError(e);
+        throw DbError(faultText(sqlite3_extended_errcode(m_db), e));
     }
 }
 

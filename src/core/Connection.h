@@ -14,9 +14,17 @@ struct sqlite3;
 // the event handler (see EventGuard.h), which shows its text and abandons the action.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    // kind: the message kind the failure is shown with (3 error, 2 warning).
+    explicit DbError(const QString &text, int kind = 3) : std::runtime_error(text.toStdString()), m_kind(kind) {}
     QString text() const { return QString::fromStdString(what()); }
+    int kind() const { return m_kind; }
+
+private:
+    int m_kind;
 };
+
+// A save found a row changed or deleted by someone else since it was read.
+inline const QString ChangedByOtherText = QStringLiteral("此记录已被其他操作员修改或删除，请刷新后重试！");
 
 enum class FieldType { String, Integer, Float, Boolean, Date, DateTime, Time };
 
@@ -81,6 +89,12 @@ public:
 
     static FieldType typeFromDecl(const QString &declType, bool *known = nullptr);
 
+    // The database file lies on a network file system (CIFS/SMB, NFS, ...): it is opened
+    // with a rollback journal instead of WAL. Tests replace the probe.
+    static bool OnNetworkFileSystem(const QString &path);
+    static void SetNetworkProbe(std::function<bool(const QString &)> probe);
+    bool walMode() const { return m_walMode; }
+
 private:
     void finishTransaction(bool committed);
     sqlite3 *m_db = nullptr;
@@ -88,6 +102,7 @@ private:
     std::vector<std::function<void(bool)>> m_txEnd;
     int m_depth = 0;
     bool m_doomed = false;
+    bool m_walMode = true;
 };
 
 // Commit at the end of one multi-table save, roll back on any error or exception. Guards

@@ -25,15 +25,22 @@ TdmData::~TdmData()
         dmData = nullptr;
 }
 
+QString TdmData::ConfiguredFolder()
+{
+    if (!SettingsFile)
+        return {};
+    // Read as Windows reads ini values: blanks and surrounding quotes are not part of it.
+    QString ds = SettingsFile->ReadString(QStringLiteral("config"), QStringLiteral("ds")).trimmed();
+    if (ds.size() >= 2 && (ds.front() == QLatin1Char('"') || ds.front() == QLatin1Char('\'')) && ds.back() == ds.front())
+        ds = ds.mid(1, ds.size() - 2).trimmed();
+    return ds;
+}
+
 QString TdmData::DataFolder()
 {
-    QString ds;
-    if (SettingsFile)
-        ds = SettingsFile->ReadString(QStringLiteral("config"), QStringLiteral("ds"));
-    // The value is used exactly as read; only an empty or blank one falls back.
-    if (ds.trimmed().isEmpty())
-        return AppDir() + QStringLiteral("data/");
-    return ds;
+    // Otherwise used as written: the file name follows it directly.
+    const QString ds = ConfiguredFolder();
+    return ds.isEmpty() ? AppDir() + QStringLiteral("data/") : ds;
 }
 
 bool TdmData::ConnectTo(const QString &filePath, QString *error)

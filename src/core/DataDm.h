@@ -28,6 +28,8 @@ public:
     bool ConnectTo(const QString &filePath, QString *error = nullptr);
     // The folder the connection step uses: ds of [config], or AppDir() + "data/".
     static QString DataFolder();
+    // ds of [config] without surrounding blanks and quotes; empty when none is named.
+    static QString ConfiguredFolder();
 
     // Throwing calls for the record stores: no message, DbError on any failure. Each reads
     // its own result, so a call made while another is being read cannot disturb it.

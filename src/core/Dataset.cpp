@@ -581,19 +581,21 @@ void Dataset::setValue(int col, const QVariant &v)
                             v.toString().toDouble() != 0)
                          : v.toDouble() != 0;
         break;
+    // Dates in the one stored form, whatever form they were given in.
     case FieldType::Date:
-        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-            stored = DateText(v.toDate());
-        break;
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QDateTime)
-            stored = DateTimeText(v.toDateTime());
+            stored = StoredDateText(v.toDateTime());
         else if (v.typeId() == QMetaType::QDate)
             stored = DateText(v.toDate());
+        else if (v.typeId() == QMetaType::QString)
+            stored = CanonicalDateText(v.toString());
         break;
     case FieldType::Time:
         if (v.typeId() == QMetaType::QTime)
             stored = TimeText(v.toTime());
+        else if (v.typeId() == QMetaType::QString)
+            stored = CanonicalDateText(v.toString(), true);
         break;
     case FieldType::String:
         if (!v.isNull() && v.typeId() != QMetaType::QString)
@@ -698,17 +700,68 @@ int Dataset::applyUpdates(const QString &table)
     };
     auto colName = [&](int c) { return m_fields[c].column.isEmpty() ? m_fields[c].name : m_fields[c].column; };
     const int idc = fieldIndex(QStringLiteral("F_ID"));
+    // Changes and deletes find their row by F_ID; without it nothing may be written back.
+    if (idc < 0 && (!m_deletedRows.empty() ||
+                    std::any_of(m_pending.begin(), m_pending.end(), [](const Pending &p) { return p.modified; })))
+        throw DbError(QStringLiteral("数据集没有 F_ID 字段，修改无法保存：") + table);
     // Until the transaction commits the edits stay pending; a rollback brings them back.
     auto snapRows = std::make_shared<std::vector<Row>>(m_rows);
     auto snapPending = std::make_shared<std::vector<Pending>>(m_pending);
     auto snapIds = std::make_shared<std::vector<QVariant>>(m_deletedIds);
     auto snapDeleted = std::make_shared<std::vector<Row>>(m_deletedRows);
+    QPointer<Dataset> self(this);
+    auto settle = [self, snapRows, snapPending, snapIds, snapDeleted](bool committed) {
+        if (!self)
+            return;
+        if (committed) {
+            for (Pending &p : self->m_pending)
+                p = Pending{};
+            self->m_deletedIds.clear();
+            self->m_deletedRows.clear();
+            return;
+        }
+        if (snapRows->size() != self->m_rows.size())
+            return; // rows changed since; keep what the screen shows
+        self->m_rows = *snapRows;
+        self->m_pending = *snapPending;
+        self->m_deletedIds = *snapIds;
+        self->m_deletedRows = *snapDeleted;
+        Q_EMIT self->aboutToReset();
+        self->rebuildView();
+        Q_EMIT self->reset();
+    };
+    // Inside a transaction its end settles the edits (a failure below included); outside one
+    // each statement stands on its own and the edits settle once all are written.
+    const bool inTransaction = m_conn->transactionDepth() > 0;
+    if (inTransaction)
+        m_conn->onTransactionEnd(settle);
+    // A row is written only as it was read: another counter's change or delete since then
+    // makes the whole save fail rather than be overwritten or lost without a word.
+    auto asRead = [&](int c, const QVariant &original, QVariantMap &params) {
+        const QString pn = QStringLiteral("o%1").arg(c);
+        if (original.isNull())
+            return colName(c) + QStringLiteral(" is null");
+        if (m_fields[c].type == FieldType::Boolean) {
+            params[pn] = original.toBool() ? 1 : 0;
+            return QStringLiteral("(") + colName(c) + QStringLiteral(" <> 0) = :") + pn;
+        }
+        params[pn] = original;
+        return colName(c) + QStringLiteral(" = :") + pn;
+    };
     int written = 0;
-    for (const QVariant &id : m_deletedIds) {
+    for (const Row &orig : m_deletedRows) {
+        const QVariant id = orig.value(idc);
         if (id.isNull())
             continue;
-        written +=
-            m_conn->exec(QStringLiteral("delete from %1 where F_ID = :id").arg(table), {{QStringLiteral("id"), id}});
+        QVariantMap params{{QStringLiteral("id"), id}};
+        QStringList where{QStringLiteral("F_ID = :id")};
+        for (int c = 0; c < m_fields.size(); ++c)
+            if (writable(c))
+                where << asRead(c, orig[c], params);
+        if (m_conn->exec(QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and "))),
+                         params) == 0)
+            throw DbError(ChangedByOtherText, 2);
+        ++written;
     }
     for (size_t r = 0; r < m_rows.size(); ++r) {
         Pending &p = m_pending[r];
@@ -732,7 +785,7 @@ int Dataset::applyUpdates(const QString &table)
             if (idc >= 0)
                 m_rows[r][idc] = qlonglong(m_conn->lastInsertId());
             ++written;
-        } else if (p.modified && idc >= 0) {
+        } else if (p.modified) {
             QStringList sets;
             QVariantMap params;
             for (int c = 0; c < m_fields.size(); ++c) {
@@ -744,32 +797,20 @@ int Dataset::applyUpdates(const QString &table)
             }
             if (!sets.isEmpty()) {
                 params[QStringLiteral("id")] = p.original[idc];
-                m_conn->exec(QStringLiteral("update %1 set %2 where F_ID = :id").arg(table, sets.join(',')), params);
+                QStringList where{QStringLiteral("F_ID = :id")};
+                for (int c = 0; c < m_fields.size(); ++c)
+                    if (writable(c) && m_rows[r][c] != p.original[c])
+                        where << asRead(c, p.original[c], params);
+                if (m_conn->exec(QStringLiteral("update %1 set %2 where %3")
+                                     .arg(table, sets.join(','), where.join(QStringLiteral(" and "))),
+                                 params) == 0)
+                    throw DbError(ChangedByOtherText, 2);
                 ++written;
             }
         }
     }
-    QPointer<Dataset> self(this);
-    m_conn->onTransactionEnd([self, snapRows, snapPending, snapIds, snapDeleted](bool committed) {
-        if (!self)
-            return;
-        if (committed) {
-            for (Pending &p : self->m_pending)
-                p = Pending{};
-            self->m_deletedIds.clear();
-            self->m_deletedRows.clear();
-            return;
-        }
-        if (snapRows->size() != self->m_rows.size())
-            return; // rows changed since; keep what the screen shows
-        self->m_rows = *snapRows;
-        self->m_pending = *snapPending;
-        self->m_deletedIds = *snapIds;
-        self->m_deletedRows = *snapDeleted;
-        Q_EMIT self->aboutToReset();
-        self->rebuildView();
-        Q_EMIT self->reset();
-    });
+    if (!inTransaction)
+        settle(true);
     return written;
 }
 

@@ -1,6 +1,7 @@
 #include "DateText.h"
 #include "Clock.h"
 #include <QRegularExpression>
+#include <cmath>
 
 QString DateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 QString DateTimeText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
@@ -39,6 +40,33 @@ std::optional<DateParts> ParseDateText(const QString &text)
     if (!d.date.isValid() || !d.time.isValid())
         return std::nullopt;
     return d;
+}
+
+std::optional<DateParts> DateFromSerial(double serial)
+{
+    const double days = std::floor(serial);
+    qint64 secs = std::llround((serial - days) * 86400.0);
+    DateParts d;
+    d.date = OleEpoch.addDays(static_cast<qint64>(days) + secs / 86400);
+    secs %= 86400;
+    d.time = QTime(0, 0).addSecs(static_cast<int>(secs));
+    d.hasTime = secs != 0;
+    return d.date.isValid() ? std::optional(d) : std::nullopt;
+}
+
+QString StoredDateText(const QDateTime &dt)
+{
+    return dt.time() == QTime(0, 0) ? DateText(dt.date()) : DateTimeText(dt);
+}
+
+QString CanonicalDateText(const QString &text, bool timeOfDay)
+{
+    const auto d = ParseDateText(text);
+    if (!d)
+        return text;
+    if (timeOfDay)
+        return TimeText(d->time);
+    return StoredDateText(QDateTime(d->date, d->time));
 }
 
 QDateTime DateTimeFromText(const QString &text)

@@ -24,3 +24,12 @@ struct DateParts {
 std::optional<DateParts> ParseDateText(const QString &text);
 // The same as a date-time; invalid when the text is no date.
 QDateTime DateTimeFromText(const QString &text);
+// An Access date serial (days since OleEpoch, the fraction the time of day).
+std::optional<DateParts> DateFromSerial(double serial);
+
+// The stored form of a moment: "yyyy-MM-dd" at midnight, else "yyyy-MM-dd hh:mm:ss", so
+// "= #2026-12-12#" finds a midnight value and text order stays date order.
+QString StoredDateText(const QDateTime &dt);
+// A date written in another form ("2026/12/9", "2026-12-12 00:00:00") in the stored form;
+// a time of day as "hh:mm:ss" when timeOfDay. Text that is no date comes back unchanged.
+QString CanonicalDateText(const QString &text, bool timeOfDay = false);

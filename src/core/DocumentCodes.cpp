@@ -3,15 +3,51 @@
 #include "DataDm.h"
 
 namespace {
-QString nextCode(TdmData &dm, const char *field, const char *table, const QString &prefix)
+struct Series {
+    const char *field;
+    const char *table;
+    const char *prefix;
+};
+
+Series seriesOf(DocumentSeries s)
 {
-    const QString day = prefix + Clock::today().toString(QStringLiteral("yyyyMMdd"));
-    return dm.NextDatedCode(QStringLiteral("select max(%1) from %2 where %1 Like '%3%' ")
-                                .arg(QLatin1String(field), QLatin1String(table), day),
-                            prefix, 3);
+    switch (s) {
+    case DocumentSeries::Member: return {"F_code", "t_client", "HY"};
+    case DocumentSeries::Compensation: return {"F_TPcode", "t_TPrec", "TP"};
+    case DocumentSeries::Order: break;
+    }
+    return {"F_code", "XYbillM", "XY"};
+}
+
+QString todayHead(const Series &s)
+{
+    return QLatin1String(s.prefix) + Clock::today().toString(QStringLiteral("yyyyMMdd"));
 }
 } // namespace
 
-QString NextOrderCode(TdmData &dm) { return nextCode(dm, "F_code", "XYbillM", QStringLiteral("XY")); }
-QString NextMemberCode(TdmData &dm) { return nextCode(dm, "F_code", "t_client", QStringLiteral("HY")); }
-QString NextCompensationCode(TdmData &dm) { return nextCode(dm, "F_TPcode", "t_TPrec", QStringLiteral("TP")); }
+QString NextDocumentCode(TdmData &dm, DocumentSeries series)
+{
+    const Series s = seriesOf(series);
+    return dm.NextDatedCode(QStringLiteral("select max(%1) from %2 where %1 Like '%3%' ")
+                                .arg(QLatin1String(s.field), QLatin1String(s.table), todayHead(s)),
+                            QLatin1String(s.prefix), 3);
+}
+
+QString NextOrderCode(TdmData &dm) { return NextDocumentCode(dm, DocumentSeries::Order); }
+QString NextMemberCode(TdmData &dm) { return NextDocumentCode(dm, DocumentSeries::Member); }
+QString NextCompensationCode(TdmData &dm) { return NextDocumentCode(dm, DocumentSeries::Compensation); }
+
+QString ClaimDocumentCode(TdmData &dm, DocumentSeries series, const QString &provisional)
+{
+    // BEGIN IMMEDIATE holds the database's write lock from here to the commit.
+    if (dm.ADOcnn.transactionDepth() == 0)
+        throw DbError(QStringLiteral("单据编号只能在保存的事务中生成"));
+    const Series s = seriesOf(series);
+    const QString head = todayHead(s);
+    if (provisional.size() == head.size() + 3 && provisional.startsWith(head, Qt::CaseInsensitive) &&
+        dm.ScalarInt(QStringLiteral("select count(*) from %1 where %2 = :c").arg(QLatin1String(s.table),
+                                                                               QLatin1String(s.field)),
+                     {{QStringLiteral("c"), provisional}}) == 0)
+        return provisional;
+    return NextDocumentCode(dm, series);
+}

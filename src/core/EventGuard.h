@@ -29,6 +29,8 @@ template <class F> bool Guarded(F &&work)
     try {
         std::forward<F>(work)();
         return true;
+    } catch (const DbError &e) {
+        ShowMess(e.text(), e.kind());
     } catch (...) {
         ShowMess(FaultText(std::current_exception()), MessError);
     }

@@ -101,8 +101,21 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool def) con
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+namespace {
+bool hasControl(const QString &s)
 {
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+} // namespace
+
+bool IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    if (hasControl(section) || hasControl(key) || hasControl(value) || section.contains(QLatin1Char(']')) ||
+        key.contains(QLatin1Char('=')))
+        return false;
     QStringList lines = load();
     int end;
     const int i = findKey(lines, section, key, &end);
@@ -116,15 +129,15 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
             lines << QString();
         lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
     }
-    save(lines);
+    return save(lines);
 }
 
-void IniFile::WriteInteger(const QString &section, const QString &key, int value)
+bool IniFile::WriteInteger(const QString &section, const QString &key, int value)
 {
-    WriteString(section, key, QString::number(value));
+    return WriteString(section, key, QString::number(value));
 }
 
-void IniFile::WriteBool(const QString &section, const QString &key, bool value)
+bool IniFile::WriteBool(const QString &section, const QString &key, bool value)
 {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }

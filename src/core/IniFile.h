@@ -13,9 +13,12 @@ public:
     QString ReadString(const QString &section, const QString &key, const QString &def = QString()) const;
     int ReadInteger(const QString &section, const QString &key, int def = 0) const;
     bool ReadBool(const QString &section, const QString &key, bool def = false) const;
-    void WriteString(const QString &section, const QString &key, const QString &value);
-    void WriteInteger(const QString &section, const QString &key, int value);
-    void WriteBool(const QString &section, const QString &key, bool value);
+    // Writes return false when nothing was written: the file cannot be written, or the
+    // value, key or section holds a line break or another control character, which would
+    // plant lines of its own in the file.
+    bool WriteString(const QString &section, const QString &key, const QString &value);
+    bool WriteInteger(const QString &section, const QString &key, int value);
+    bool WriteBool(const QString &section, const QString &key, bool value);
 
 private:
     QStringList load() const;

@@ -16,17 +16,7 @@ namespace {
 using JetDateTime = DateParts;
 const QDate kOleEpoch = OleEpoch;
 
-std::optional<JetDateTime> fromSerial(double serial)
-{
-    const double days = std::floor(serial);
-    qint64 secs = std::llround((serial - days) * 86400.0);
-    JetDateTime d;
-    d.date = kOleEpoch.addDays(static_cast<qint64>(days) + secs / 86400);
-    secs %= 86400;
-    d.time = QTime(0, 0).addSecs(static_cast<int>(secs));
-    d.hasTime = secs != 0;
-    return d.date.isValid() ? std::optional(d) : std::nullopt;
-}
+std::optional<JetDateTime> fromSerial(double serial) { return DateFromSerial(serial); }
 
 std::optional<JetDateTime> parseDateText(const QString &text) { return ParseDateText(text); }
 

@@ -1,5 +1,6 @@
 #include "Schema.h"
 #include "Clock.h"
+#include "DateText.h"
 #include "Connection.h"
 #include "DateText.h"
 #include "GridDefaults.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <memory>
 
@@ -27,10 +29,11 @@ void CreateSchemaAndSeed(Connection &c)
     QString seed = readResource(QStringLiteral("seed.sql"));
     seed.replace(QLatin1String("{TODAY}"), DateText(Clock::today()));
     c.execScript(seed);
-    // The system only ever updates cfg_Grid rows, so every layout gets its rows here.
-    AddMissingGridRows(c);
-    c.execScript(QStringLiteral("PRAGMA user_version = %1").arg(CurrentSchemaVersion));
+    c.execScript(QStringLiteral("PRAGMA user_version = 1"));
     tx.commit();
+    // The later versions' steps, and every layout's cfg_Grid rows (the system only ever
+    // updates them, so a layout can be saved only if its rows are there).
+    UpgradeSchema(c);
 }
 
 bool CreateDefaultDatabase(const QString &filePath, QString *error)
@@ -56,10 +59,123 @@ bool CreateDefaultDatabase(const QString &filePath, QString *error)
     return true;
 }
 
+namespace {
+
+void addLog(Connection &c, const QString &text)
+{
+    const QDateTime now = Clock::now();
+    c.exec(QStringLiteral("insert into LogRec(F_EmpName,F_OperType,F_OperDate,F_OperTime) values(:e,:t,:d,:h)"),
+           {{QStringLiteral("e"), QStringLiteral("系统")},
+            {QStringLiteral("t"), text},
+            {QStringLiteral("d"), DateText(now.date())},
+            {QStringLiteral("h"), TimeText(now.time())}});
+}
+
+bool taken(Connection &c, const QString &table, const QString &col, const QString &code)
+{
+    return c.scalar(QStringLiteral("select count(*) from %1 where %2 = :c").arg(table, col),
+                    {{QStringLiteral("c"), code}})
+               .toInt() > 0;
+}
+
+// Two counters could once issue one number twice. Before the number becomes unique, every
+// later holder of a number gets the next free one of the same day (or a suffix), and the
+// log says which, so the shop can look at them.
+void renumberDuplicates(Connection &c, const QString &table, const QString &col)
+{
+    const ResultSet rs = c.select(QStringLiteral("select F_ID, %2 from %1 where %2 in (select %2 from %1 where %2 <> '' "
+                                                 "group by %2 having count(*) > 1) order by %2, F_ID")
+                                      .arg(table, col));
+    static const QRegularExpression dated(QStringLiteral("^([A-Za-z]{2}\\d{8})(\\d{3})$"));
+    QString group;
+    for (const Row &r : rs.rows) {
+        const QString code = r.value(1).toString();
+        if (code.compare(group, Qt::CaseInsensitive) != 0) {
+            group = code; // the first holder keeps it
+            continue;
+        }
+        QString fresh;
+        const auto m = dated.match(code);
+        if (m.hasMatch()) {
+            const QString day = m.captured(1);
+            const QString last = c.scalar(QStringLiteral("select max(%2) from %1 where %2 like :d")
+                                              .arg(table, col),
+                                          {{QStringLiteral("d"), day + QLatin1Char('%')}})
+                                     .toString();
+            const int next = last.right(3).toInt() + 1;
+            if (next <= 999)
+                fresh = day + QStringLiteral("%1").arg(next, 3, 10, QLatin1Char('0'));
+        }
+        for (int n = 2; fresh.isEmpty() || taken(c, table, col, fresh); ++n)
+            fresh = code + QLatin1Char('-') + QString::number(n);
+        c.exec(QStringLiteral("update %1 set %2 = :c where F_ID = :id").arg(table, col),
+               {{QStringLiteral("c"), fresh}, {QStringLiteral("id"), r.value(0)}});
+        addLog(c, QStringLiteral("重复编号 %1 已改为 %2").arg(code, fresh));
+    }
+}
+
+void uniqueNumbers(Connection &c)
+{
+    renumberDuplicates(c, QStringLiteral("t_client"), QStringLiteral("F_code"));
+    renumberDuplicates(c, QStringLiteral("t_TPrec"), QStringLiteral("F_TPcode"));
+    renumberDuplicates(c, QStringLiteral("OperList"), QStringLiteral("F_Name"));
+    c.execScript(QStringLiteral(
+        "CREATE UNIQUE INDEX IF NOT EXISTS ux_t_client_code ON t_client(F_code) WHERE F_code <> '';"
+        "CREATE UNIQUE INDEX IF NOT EXISTS ux_t_TPrec_code ON t_TPrec(F_TPcode) WHERE F_TPcode <> '';"
+        "CREATE UNIQUE INDEX IF NOT EXISTS ux_OperList_name ON OperList(F_Name) WHERE F_Name <> '';"
+        "CREATE UNIQUE INDEX IF NOT EXISTS ux_XYbillM_code ON XYbillM(F_code);"));
+}
+
+// Dates stored in other forms ("2026/12/9", "2026-12-12 00:00:00", spreadsheet serials)
+// drop out of text comparisons; they are rewritten in the one stored form.
+void canonicalDates(Connection &c)
+{
+    const ResultSet tables =
+        c.select(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
+    for (const Row &t : tables.rows) {
+        const QString table = t.value(0).toString();
+        const ResultSet cols = c.select(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        for (const Row &col : cols.rows) {
+            const QString name = col.value(1).toString();
+            const FieldType kind = Connection::typeFromDecl(col.value(2).toString());
+            if (kind != FieldType::Date && kind != FieldType::DateTime && kind != FieldType::Time)
+                continue;
+            const bool timeOfDay = kind == FieldType::Time;
+            const QString canonical =
+                timeOfDay ? QStringLiteral("%1 glob '[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")
+                          : QStringLiteral("(%1 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' or (%1 glob "
+                                           "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"
+                                           " and %1 not like '% 00:00:00'))");
+            const ResultSet odd = c.select(QStringLiteral("select rowid, %1, typeof(%1) from %2 where %1 is not null and "
+                                                          "(typeof(%1) <> 'text' or not ")
+                                               .arg(name, table) +
+                                           canonical.arg(name) + QStringLiteral(")"));
+            for (const Row &r : odd.rows) {
+                QString fixed;
+                const QString type = r.value(2).toString();
+                if (type == QLatin1String("integer") || type == QLatin1String("real")) {
+                    const auto d = DateFromSerial(r.value(1).toDouble());
+                    if (!d)
+                        continue;
+                    fixed = timeOfDay ? TimeText(d->time) : StoredDateText(QDateTime(d->date, d->time));
+                } else {
+                    fixed = CanonicalDateText(r.value(1).toString(), timeOfDay);
+                }
+                if (fixed == r.value(1).toString())
+                    continue;
+                c.exec(QStringLiteral("update %1 set %2 = :v where rowid = :id").arg(table, name),
+                       {{QStringLiteral("v"), fixed}, {QStringLiteral("id"), r.value(0)}});
+            }
+        }
+    }
+}
+
+} // namespace
+
 const std::vector<SchemaStep> &SchemaSteps()
 {
-    // Version 1 is the schema of resources/schema.sql; later versions append steps here.
-    static const std::vector<SchemaStep> steps;
+    // Version 1 is the schema of resources/schema.sql.
+    static const std::vector<SchemaStep> steps{{2, uniqueNumbers}, {3, canonicalDates}};
     return steps;
 }
 

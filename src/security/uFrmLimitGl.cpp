@@ -153,6 +153,10 @@ void TFrmLimitGl::btnSaveClick()
         ShowMess(QStringLiteral("操作员名称不能为空！"), MessInfo);
         cbbName->setFocus();
         return;
+    case OperatorStore::SaveOutcome::ControlCharacters:
+        ShowMess(QStringLiteral("名称中不能含有控制字符！"), MessInfo);
+        cbbName->setFocus();
+        return;
     case OperatorStore::SaveOutcome::PasswordMismatch:
         ShowMess(QStringLiteral("验正码不正确，请重新确认输入！"), MessInfo);
         edtPassWord1->setFocus();

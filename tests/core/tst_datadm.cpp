@@ -22,7 +22,7 @@ private Q_SLOTS:
         QTest::newRow("099 -> 100") << "XY" << QStringList{"XY20240105099"} << "XY20240105100";
         QTest::newRow("009 -> 010") << "XY" << QStringList{"XY20240105009", "XY20240105003"} << "XY20240105010";
         QTest::newRow("other day ignored") << "XY" << QStringList{"XY20240104007"} << "XY20240105001";
-        QTest::newRow("member") << "HY" << QStringList{"HY20240105002", "000000"} << "HY20240105003";
+        QTest::newRow("member, beside the walk-in one") << "HY" << QStringList{"HY20240105002"} << "HY20240105003";
         QTest::newRow("compensation") << "TP" << QStringList{"TP20240105001"} << "TP20240105002";
     }
     void datedCode()

@@ -11,15 +11,17 @@
 
 bool DataModuleCreate(TdmData *dm)
 {
+    // A folder picked in this run when config.ini could not keep it.
+    QString unsavedFolder;
     for (;;) {
         // A retry starts with a fresh accessor, as the first attempt did.
         delete SettingsFile;
         SettingsFile = new IniFile(AppDir() + QStringLiteral("config.ini"));
-        const QString ds = SettingsFile->ReadString(QStringLiteral("config"), QStringLiteral("ds"));
-        const QString folder = TdmData::DataFolder();
+        const bool named = !unsavedFolder.isEmpty() || !TdmData::ConfiguredFolder().isEmpty();
+        const QString folder = unsavedFolder.isEmpty() ? TdmData::DataFolder() : unsavedFolder;
         const QString file = folder + DbFileName;
         // First start: no folder named and no default database yet.
-        if (ds.trimmed().isEmpty() && !QFileInfo::exists(file))
+        if (!named && !QFileInfo::exists(file))
             CreateDefaultDatabase(file);
 
         if (frmSplash)
@@ -33,10 +35,10 @@ bool DataModuleCreate(TdmData *dm)
         }
 
         // A missing file needs no message: the clerk is asked straight away where the
-        // database lies. A refused one says why before asking.
+        // database lies. A file that is there but unusable says why before asking.
         dm->IsConnected = false;
         DestroySplash();
-        if (dm->SchemaRefused)
+        if (QFileInfo::exists(file))
             ShowMess(error, MessError);
         QFileDialog dlg(nullptr, QStringLiteral("连接网络数据库"), AppDir(), QStringLiteral("数据库文件 (*.db)"));
         dlg.setObjectName(QStringLiteral("OpenDialog1"));
@@ -49,7 +51,14 @@ bool DataModuleCreate(TdmData *dm)
         QString picked = QFileInfo(dlg.selectedFiles().first()).absolutePath();
         if (!picked.endsWith(QLatin1Char('/')))
             picked += QLatin1Char('/');
-        SettingsFile->WriteString(QStringLiteral("config"), QStringLiteral("ds"), picked);
+        unsavedFolder.clear();
+        if (!SettingsFile->WriteString(QStringLiteral("config"), QStringLiteral("ds"), picked)) {
+            // Used for this run; the next start asks again.
+            ShowMess(QStringLiteral("无法写入配置文件 ") + SettingsFile->fileName() +
+                         QStringLiteral("，所选的数据库位置只用于本次运行！"),
+                     MessWarning);
+            unsavedFolder = picked;
+        }
         ShowSplash();
     }
 }

@@ -9,6 +9,14 @@
 
 bool OperatorStore::IsSuperUser(const QString &name) { return name.trimmed().toLower() == QLatin1String("admin"); }
 
+bool OperatorStore::HasControlCharacters(const QString &text)
+{
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+
 bool OperatorStore::MayUse(const QString &code) { return IsSuperUser(CurOperName) || m_dm.HasPermission(code); }
 
 OperatorStore::LoginCheck OperatorStore::CheckLogin(const QString &name, const QString &password)
@@ -99,6 +107,8 @@ OperatorStore::SaveOutcome OperatorStore::Save(const OperatorRecord &rec, const 
     const QString name = rec.name.trimmed();
     if (name.isEmpty())
         return SaveOutcome::EmptyName;
+    if (HasControlCharacters(name))
+        return SaveOutcome::ControlCharacters;
     if (rec.password != confirm)
         return SaveOutcome::PasswordMismatch;
     try {

@@ -47,7 +47,9 @@ public:
     // The row of OperList with this F_ID (id 0 when there is none).
     OperatorRecord Load(int id);
 
-    enum class SaveOutcome { Saved, EmptyName, PasswordMismatch, DuplicateName, Failed };
+    enum class SaveOutcome { Saved, EmptyName, ControlCharacters, PasswordMismatch, DuplicateName, Failed };
+    // A line break in a name would reach config.ini at login: names refuse control characters.
+    static bool HasControlCharacters(const QString &text);
     // Saves an operator with its permissions in one transaction. editedId is 0 for a new
     // operator; oldName is the name the edited operator had, whose rows go when it is renamed.
     SaveOutcome Save(const OperatorRecord &rec, const QString &confirm, const QStringList &permissions, int editedId,
