@@ -70,8 +70,13 @@ int RunReportCommand(const QStringList &args)
     if (!QFileInfo::exists(path))
         path = ReportFilePath(templ);
     TfrxReport report;
-    if (!report.LoadFromFile(path))
-        err(QStringLiteral("template not found or unreadable, printing an empty report: %1").arg(path));
+    if (!report.LoadFromFile(path)) {
+        if (!report.LoadError().isEmpty()) {
+            err(QStringLiteral("cannot read template %1: %2").arg(path, report.LoadError()));
+            return 1;
+        }
+        err(QStringLiteral("template not found, printing an empty report: %1").arg(path));
+    }
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
         if (!report.SetText(it.key(), it.value()))
             err(QStringLiteral("no text box named %1").arg(it.key()));

@@ -6,7 +6,9 @@
 #include "ReportEngine.h"
 #include "ReportPreview.h"
 #include "XmlNode.h"
+#include "SupportLib.h"
 #include "gui/Modal.h"
+#include <QDir>
 #include <QFileInfo>
 
 TfrxReport::TfrxReport(QObject *parent) : QObject(parent), m_root(EmptyTemplate()) {}
@@ -24,8 +26,13 @@ bool TfrxReport::LoadFromFile(const QString &path)
 {
     m_fileName = path;
     m_prepared.clear();
-    std::unique_ptr<XmlNode> root = TemplateFile::load(path);
-    if (!root || root->name().compare(QLatin1String("TfrxReport"), Qt::CaseInsensitive) != 0) {
+    m_loadError.clear();
+    std::unique_ptr<XmlNode> root = TemplateFile::load(path, &m_loadError);
+    if (root && root->name().compare(QLatin1String("TfrxReport"), Qt::CaseInsensitive) != 0) {
+        m_loadError = QStringLiteral("不是报表模板");
+        root.reset();
+    }
+    if (!root) {
         m_root = EmptyTemplate();
         return false;
     }
@@ -213,11 +220,21 @@ static void unbind()
     }
 }
 
+// A template that is there but cannot be read is named with the reason; a missing one is not.
+static bool loadOrTell(TfrxReport &report, const QString &path)
+{
+    if (report.LoadFromFile(path) || report.LoadError().isEmpty())
+        return true;
+    ShowMess(QStringLiteral("报表模板无法读取：%1\n%2").arg(QDir::toNativeSeparators(path), report.LoadError()), MessError);
+    return false;
+}
+
 void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail, const QMap<QString, QString> &texts,
                      ReportRange masterRange, QWidget *parent)
 {
     TfrxReport report;
-    report.LoadFromFile(ReportFilePath(fileName));
+    if (!loadOrTell(report, ReportFilePath(fileName)))
+        return;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
         report.SetText(it.key(), it.value());
     bind(report, master, detail, masterRange);
@@ -229,7 +246,9 @@ void DesignReportFile(const QString &fileName, Dataset *master, Dataset *detail,
                       QWidget *parent)
 {
     TfrxReport report;
-    report.LoadFromFile(ReportFilePath(fileName));
+    // Designing an unreadable file would save an empty report over it.
+    if (!loadOrTell(report, ReportFilePath(fileName)))
+        return;
     bind(report, master, detail, masterRange);
     report.DesignReport(parent);
     unbind();

@@ -22,6 +22,8 @@ public:
     // Loads a template, replacing what the report held. A missing, unreadable or encrypted
     // file leaves an empty report and returns false; nothing is shown.
     bool LoadFromFile(const QString &path);
+    // Why the last load failed; empty when it succeeded or the file was missing.
+    QString LoadError() const { return m_loadError; }
     bool SaveToFile(const QString &path, QString *error = nullptr);
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString &path) { m_fileName = path; }
@@ -66,6 +68,7 @@ public:
 private:
     std::unique_ptr<XmlNode> m_root;
     QString m_fileName;
+    QString m_loadError;
     QHash<QString, ReportSource *> m_sources;                  // by lower-case alias
     QHash<QString, std::shared_ptr<ReportSource>> m_owned;     // sources made for datasets
     QHash<QString, QVariant> m_variables;
@@ -74,7 +77,8 @@ private:
 
 // The print and design operations every screen calls: the template AppDir() + "Qr/" + fileName,
 // "frxDM" = master, "frxDD" = detail (either may be null), the named text boxes filled (a box
-// the template lacks is skipped). Receipts pass ReportRange::CurrentRow so only the order under
+// the template lacks is skipped). A template that exists but cannot be read is reported and nothing
+// opens. Receipts pass ReportRange::CurrentRow so only the order under
 // the cursor prints and its detail dataset is read as it stands.
 void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail = nullptr,
                      const QMap<QString, QString> &texts = {}, ReportRange masterRange = ReportRange::AllRows,

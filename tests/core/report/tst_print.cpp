@@ -201,6 +201,32 @@ private Q_SLOTS:
         QCOMPARE(messages.count(), 0);
     }
 
+    void unreadableTemplateIsNamedWithItsReasonAndNotOpened()
+    {
+        TempDb db;
+        seedOrders(db);
+        Dataset list(&db.cnn(), QStringLiteral("QryTable"));
+        list.setSql(QStringLiteral("select * from XYbillM"));
+        list.open();
+        QDir().mkpath(db.dir() + QStringLiteral("Qr"));
+        const QString path = ReportFilePath(QStringLiteral("frBroken.fr3"));
+        const QByteArray broken("<?xml version=\"1.0\"?>\n<TfrxReport><TfrxReportPage Name=\"P\">");
+        writeFile(path, broken);
+        MessageRecorder messages;
+        ModalScript script;
+        PrintReportFile(QStringLiteral("frBroken.fr3"), &list);
+        // Designing it would save an empty report over the shop's file: it does not open either.
+        DesignReportFile(QStringLiteral("frBroken.fr3"), &list);
+        QCOMPARE(script.seen, QStringList());
+        QCOMPARE(messages.count(), 2);
+        QCOMPARE(messages.messages[0].second, int(MessError));
+        QVERIFY(messages.messages[0].first.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(messages.messages[0].first.contains(QStringLiteral("XML 格式错误")));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), broken);
+    }
+
     void namedTextBoxesAreFilledAndMissingOnesSkipped()
     {
         TempDb db;

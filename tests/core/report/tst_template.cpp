@@ -55,37 +55,77 @@ private Q_SLOTS:
     void loadsEveryEncodingAndTreatsBadFilesAsMissing_data()
     {
         const QString xml = oneBand(QStringLiteral("<TfrxMemoView Name=\"M\" Left=\"0\" Top=\"0\" Width=\"200\" "
-                                                   "Height=\"20\" Text=\"收衣单 &#60;1&#62;\"/>"));
+                                                   "Height=\"20\" Font.Name=\"宋体\" Text=\"收衣单 &#60;1&#62;\"/>"));
         QByteArray gb = QStringEncoder("GB18030")(xml);
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("utf-8") << xml.toUtf8() << true;
-        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF") + xml.toUtf8() << true;
-        QTest::newRow("gb18030 of old files") << gb << true;
-        QTest::newRow("gzip") << gzip(xml.toUtf8()) << true;
-        QTest::newRow("gzip of gb18030") << gzip(gb) << true;
-        QTest::newRow("truncated gzip") << gzip(xml.toUtf8()).left(20) << false;
-        QTest::newRow("encrypted") << QByteArray::fromHex("a3f1007b9c2e44d1ffee0102030405c0de") << false;
-        QTest::newRow("not a report") << QByteArray("<html><body>x</body></html>") << false;
-        QTest::newRow("broken xml") << xml.toUtf8().left(xml.toUtf8().size() / 2) << false;
-        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::addColumn<QString>("text"); // null: the file does not load
+        QTest::addColumn<QString>("font"); // null: not checked
+        const QString ok = QStringLiteral("收衣单 <1>"), song = QStringLiteral("宋体");
+        QTest::newRow("utf-8") << xml.toUtf8() << ok << song;
+        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF") + xml.toUtf8() << ok << song;
+        QTest::newRow("gb18030 of old files") << gb << ok << song;
+        QTest::newRow("gzip") << gzip(xml.toUtf8()) << ok << song;
+        QTest::newRow("gzip of gb18030") << gzip(gb) << ok << song;
+
+        // Old designers wrote texts in UTF-8 but font names and scripts in the Windows code page.
+        auto enc = [](const char *codec, const QString &s) { return QByteArray(QStringEncoder(codec)(s)); };
+        auto mixed = [](const QByteArray &charset, const QByteArray &font, const QByteArray &text,
+                        const QByteArray &script) {
+            return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport Version=\"4.7\" "
+                   "ScriptText.Text=\"" + script + "\"><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" "
+                   "Left=\"0\" Top=\"0\" Width=\"700\" Height=\"40\"><TfrxMemoView Name=\"M\" Left=\"0\" Top=\"0\" "
+                   "Width=\"200\" Height=\"20\" Font.Charset=\"" + charset + "\" Font.Name=\"" + font +
+                   "\" Text=\"" + text + "\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+        };
+        QTest::newRow("utf-8 text, GBK font and script")
+            << mixed("134", enc("GB18030", song), QStringLiteral("收衣单").toUtf8(), enc("GB18030", QStringLiteral("// 打印")))
+            << QStringLiteral("收衣单") << song;
+        QTest::newRow("utf-8 text, cp1251 script")
+            << mixed("204", "Arial", QStringLiteral("Итого: 1933,08").toUtf8(), enc("windows-1251", QStringLiteral("// Итог")))
+            << QStringLiteral("Итого: 1933,08") << QStringLiteral("Arial");
+        // "Итог" in cp1251 is also two valid GBK characters: the fonts' charset decides.
+        QTest::newRow("whole file cp1251")
+            << mixed("204", enc("windows-1251", QStringLiteral("Курьер")), enc("windows-1251", QStringLiteral("Итог")), "")
+            << QStringLiteral("Итог") << QStringLiteral("Курьер");
+        QTest::newRow("whole file cp1252")
+            << mixed("0", "Arial", enc("windows-1252", QStringLiteral("Endereço")), "") << QStringLiteral("Endereço")
+            << QStringLiteral("Arial");
+        // A value cut in the middle of a character costs that character, not the file.
+        QTest::newRow("broken GBK value") << mixed("134", enc("GB18030", song).chopped(1), "OK", "")
+                                          << QStringLiteral("OK") << QString();
+        QTest::newRow("control character in a value")
+            << mixed("1", "Arial", QByteArray("A\x01" "B"), "") << QStringLiteral("A B") << QStringLiteral("Arial");
+
+        QTest::newRow("truncated gzip") << gzip(xml.toUtf8()).left(20) << QString() << QString();
+        QTest::newRow("encrypted") << QByteArray::fromHex("a3f1007b9c2e44d1ffee0102030405c0de") << QString() << QString();
+        QTest::newRow("not a report") << QByteArray("<html><body>x</body></html>") << QString() << QString();
+        QTest::newRow("broken xml") << xml.toUtf8().left(xml.toUtf8().size() / 2) << QString() << QString();
+        QTest::newRow("empty file") << QByteArray() << QString() << QString();
     }
     void loadsEveryEncodingAndTreatsBadFilesAsMissing()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, loads);
+        QFETCH(QString, text);
+        QFETCH(QString, font);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("frT.fr3"));
         writeFile(path, bytes);
         TfrxReport r;
-        QCOMPARE(r.LoadFromFile(path), loads);
+        QCOMPARE(r.LoadFromFile(path), !text.isNull());
         r.PrepareReport();
-        if (loads) {
-            QCOMPARE(textOf(r.Prepared(), QStringLiteral("M")), QStringLiteral("收衣单 <1>"));
+        if (!text.isNull()) {
+            QCOMPARE(textOf(r.Prepared(), QStringLiteral("M")), text);
+            if (!font.isNull())
+                QCOMPARE(r.Root()->findByName(QStringLiteral("M"))->attr(QStringLiteral("Font.Name")), font);
+            QVERIFY(r.LoadError().isEmpty());
         } else {
             QVERIFY(r.IsEmpty());
             QCOMPARE(r.PageCount(), 0);
+            QVERIFY(!r.LoadError().isEmpty()); // said when the screens print it
         }
+        // A file that is not there is no error.
+        QVERIFY(!r.LoadFromFile(dir.filePath(QStringLiteral("frNone.fr3"))));
+        QVERIFY(r.LoadError().isEmpty());
     }
 
     void savingKeepsWhatTheEngineDoesNotRead()
