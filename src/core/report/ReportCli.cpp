@@ -77,9 +77,13 @@ int RunReportCommand(const QStringList &args)
         }
         err(QStringLiteral("template not found, printing an empty report: %1").arg(path));
     }
-    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-        if (!report.SetText(it.key(), it.value()))
-            err(QStringLiteral("no text box named %1").arg(it.key()));
+    // A name sets the text box and the report variable of that name, whichever the template has.
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        const bool box = report.SetText(it.key(), it.value());
+        report.SetVariable(it.key(), it.value());
+        if (!box && !report.HasVariable(it.key()))
+            err(QStringLiteral("no text box or variable named %1").arg(it.key()));
+    }
 
     Dataset master(&dm->ADOcnn, QStringLiteral("frxDM"));
     Dataset detail(&dm->ADOcnn, QStringLiteral("frxDD"));

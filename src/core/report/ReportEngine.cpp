@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -480,8 +481,9 @@ std::unique_ptr<Page> makePage(const XmlNode *n)
 
 class Runner : public ExprContext {
 public:
-    Runner(const QHash<QString, ReportSource *> &sources, const QHash<QString, QVariant> &vars)
-        : m_sources(sources), m_vars(vars)
+    Runner(const QHash<QString, ReportSource *> &sources, const QHash<QString, QVariant> &vars,
+           const QHash<QString, ExprPtr> &varExprs)
+        : m_sources(sources), m_vars(vars), m_varExprs(varExprs)
     {
     }
 
@@ -544,6 +546,11 @@ public:
             out->v = qint64(m_line);
         } else if (m_vars.contains(l)) {
             out->v = m_vars.value(l);
+        } else if (m_varExprs.contains(l) && !m_evaluating.contains(l)) {
+            m_evaluating.insert(l); // a variable that names itself prints as nothing
+            const bool ok = ReportExpr::eval(m_varExprs.value(l).get(), *this, out);
+            m_evaluating.remove(l);
+            return ok;
         } else {
             return false;
         }
@@ -1009,6 +1016,8 @@ private:
 
     const QHash<QString, ReportSource *> &m_sources;
     const QHash<QString, QVariant> &m_vars;
+    const QHash<QString, ExprPtr> &m_varExprs;
+    QSet<QString> m_evaluating;
     QHash<QString, int> m_rows;
     QHash<QString, int> m_fieldCache;
     QHash<const ExprNode *, Agg *> m_aggs;
@@ -1034,6 +1043,62 @@ QString ReportEngine::canonicalAlias(const QString &alias)
     if (a == QLatin1String("frxdbdataset2"))
         return QStringLiteral("frxdd");
     return a;
+}
+
+ReportEngine::DatasetNames ReportEngine::templateDatasets(const XmlNode *root)
+{
+    DatasetNames out;
+    if (!root)
+        return out;
+    struct DataBand {
+        int page;
+        double top;
+        BandKind kind;
+        QString name;
+    };
+    QVector<DataBand> bands;
+    int page = 0;
+    for (const XmlNode *pg : root->elements()) {
+        if (pg->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) != 0)
+            continue;
+        ++page;
+        for (const XmlNode *c : pg->elements()) {
+            const BandKind k = bandKind(c->name());
+            const QString ds = (c->has(QStringLiteral("DataSetName")) ? c->attr(QStringLiteral("DataSetName"))
+                                                                      : c->attr(QStringLiteral("DataSet")))
+                                   .trimmed();
+            if (isDataKind(k) && !ds.isEmpty())
+                bands.append({page, num(c, QStringLiteral("Top")), k, ds});
+        }
+    }
+    std::stable_sort(bands.begin(), bands.end(), [](const DataBand &a, const DataBand &b) {
+        return a.page != b.page ? a.page < b.page : a.top < b.top;
+    });
+    for (const DataBand &b : bands)
+        if (b.kind == BandKind::MasterData) {
+            out.master = b.name;
+            break;
+        }
+    if (out.master.isEmpty() && !bands.isEmpty())
+        out.master = bands.first().name; // a detail band without a master prints as one
+    const QString m = canonicalAlias(out.master);
+    for (int pass = 0; pass < 2 && out.detail.isEmpty(); ++pass)
+        for (const DataBand &b : bands)
+            if ((pass == 1 || b.kind != BandKind::MasterData) && canonicalAlias(b.name) != m) {
+                out.detail = b.name;
+                break;
+            }
+    // Without data bands, fields name the datasets the template lists.
+    if (out.master.isEmpty())
+        if (const XmlNode *list = root->firstElement(QStringLiteral("Datasets"))) {
+            QStringList names;
+            for (const XmlNode *item : list->elements())
+                if (!item->attr(QStringLiteral("DataSetName")).trimmed().isEmpty())
+                    names.append(item->attr(QStringLiteral("DataSetName")).trimmed());
+            out.master = names.value(0);
+            out.detail = names.value(1);
+        }
+    return out;
 }
 
 QString ReportEngine::memoText(const XmlNode *memo) { return ::memoText(memo); }
@@ -1086,6 +1151,7 @@ void ReportEngine::setVariable(const QString &name, const QVariant &value) { m_v
 PreparedReport ReportEngine::prepare()
 {
     QHash<QString, QVariant> vars;
+    QHash<QString, ExprPtr> exprs;
     // Variables of the template first; values given by the program win.
     if (m_root)
         if (const XmlNode *v = m_root->firstElement(QStringLiteral("Variables")))
@@ -1096,9 +1162,13 @@ PreparedReport ReportEngine::prepare()
                 ExprPtr e = ReportExpr::parse(item->attr(QStringLiteral("Value")));
                 if (e && e->kind == ExprNode::Const)
                     vars.insert(name.toLower(), e->value);
+                else if (e)
+                    exprs.insert(name.toLower(), e); // evaluated where it is printed
             }
-    for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it)
+    for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it) {
         vars.insert(it.key(), it.value());
-    Runner r(m_sources, vars);
+        exprs.remove(it.key());
+    }
+    Runner r(m_sources, vars, exprs);
     return r.run(m_root);
 }

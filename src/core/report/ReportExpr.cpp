@@ -269,11 +269,17 @@ private:
     static ExprPtr reference(const QString &inside)
     {
         Parser p(inside);
-        if (!p.advance(false))
-            return nullptr;
-        ExprPtr e = p.nameOrField(false);
-        if (!e || p.m_tok.type != Tok::End)
-            return nullptr;
+        ExprPtr e;
+        if (p.advance(false))
+            e = p.nameOrField(false);
+        if (!e || p.m_tok.type != Tok::End) {
+            // A variable whose name is not one word: <Report Date>.
+            if (inside.trimmed().isEmpty() || inside.contains(QLatin1Char('"')) || inside.contains(QLatin1Char('\'')))
+                return nullptr;
+            e = std::make_shared<ExprNode>();
+            e->kind = ExprNode::Name;
+            e->name = inside.trimmed();
+        }
         return e;
     }
 

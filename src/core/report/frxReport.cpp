@@ -124,7 +124,22 @@ void TfrxReport::SetSource(const QString &alias, ReportSource *source)
 
 ReportSource *TfrxReport::Source(const QString &alias) const
 {
-    return m_sources.value(ReportEngine::canonicalAlias(alias));
+    return effectiveSources().value(ReportEngine::canonicalAlias(alias));
+}
+
+// Shops name their datasets as they like: the bindings are also known by the template's names.
+QHash<QString, ReportSource *> TfrxReport::effectiveSources() const
+{
+    QHash<QString, ReportSource *> out = m_sources;
+    const ReportEngine::DatasetNames names = ReportEngine::templateDatasets(m_root.get());
+    auto alias = [&](const QString &name, const QString &role) {
+        const QString key = ReportEngine::canonicalAlias(name);
+        if (!key.isEmpty() && !out.contains(key) && m_sources.contains(role))
+            out.insert(key, m_sources.value(role));
+    };
+    alias(names.master, QStringLiteral("frxdm"));
+    alias(names.detail, QStringLiteral("frxdd"));
+    return out;
 }
 
 void TfrxReport::SetVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
@@ -133,7 +148,8 @@ void TfrxReport::PrepareReport()
 {
     m_prepared.clear();
     ReportEngine engine(m_root.get());
-    for (auto it = m_sources.constBegin(); it != m_sources.constEnd(); ++it)
+    const QHash<QString, ReportSource *> sources = effectiveSources();
+    for (auto it = sources.constBegin(); it != sources.constEnd(); ++it)
         engine.setSource(it.key(), it.value());
     for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it)
         engine.setVariable(it.key(), it.value());
@@ -167,11 +183,25 @@ QStringList TfrxReport::FieldNames(const QString &alias) const
 
 QStringList TfrxReport::BoundAliases() const
 {
+    // Under the template's own names, so that inserted fields match the rest of its texts.
+    const ReportEngine::DatasetNames names = ReportEngine::templateDatasets(m_root.get());
     QStringList out;
-    for (const char *a : {"frxDM", "frxDD"})
-        if (Source(QLatin1String(a)))
-            out.append(QLatin1String(a));
+    for (const auto &[role, name] : {std::pair{QStringLiteral("frxDM"), names.master},
+                                     std::pair{QStringLiteral("frxDD"), names.detail}}) {
+        ReportSource *s = Source(role);
+        if (s)
+            out.append(!name.isEmpty() && Source(name) == s ? name : role);
+    }
     return out;
+}
+
+bool TfrxReport::HasVariable(const QString &name) const
+{
+    if (const XmlNode *vars = m_root ? m_root->firstElement(QStringLiteral("Variables")) : nullptr)
+        for (const XmlNode *item : vars->elements())
+            if (item->attr(QStringLiteral("Name")).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
 }
 
 QString ReportFilePath(const QString &fileName) { return AppDir() + QStringLiteral("Qr/") + fileName; }

@@ -38,10 +38,13 @@ public:
 
     // Binds a dataset under "frxDM" or "frxDD"; null unbinds.
     void SetDataset(const QString &alias, Dataset *ds, ReportRange range = ReportRange::AllRows);
-    // Binds any source (not owned).
+    // Binds any source (not owned). "frxDM" and "frxDD" are also known by the names the
+    // template gives its master and detail data.
     void SetSource(const QString &alias, ReportSource *source);
     ReportSource *Source(const QString &alias) const;
+    // A report variable, read by bare name; it wins over the template's value of that name.
     void SetVariable(const QString &name, const QVariant &value);
+    bool HasVariable(const QString &name) const; // declared in the template
     // The shop's particulars from the database as [ShopName], [ShopAddress], [ShopPhone].
     void LoadShopInfo();
 
@@ -61,11 +64,14 @@ public:
     void SetRoot(std::unique_ptr<XmlNode> root);
     // Field names of a bound dataset, for the designer's field list.
     QStringList FieldNames(const QString &alias) const;
+    // The bound datasets under the names the template uses for them.
     QStringList BoundAliases() const;
 
     static std::unique_ptr<XmlNode> EmptyTemplate();
 
 private:
+    QHash<QString, ReportSource *> effectiveSources() const;
+
     std::unique_ptr<XmlNode> m_root;
     QString m_fileName;
     QString m_loadError;
