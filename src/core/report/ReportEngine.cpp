@@ -208,6 +208,10 @@ DisplayFormat memoFormat(const XmlNode *n)
         f.kind = DisplayFormat::DateTime;
     else if (k == QLatin1String("fkboolean") || k == QLatin1String("3"))
         f.kind = DisplayFormat::Boolean;
+    if (n->has(QStringLiteral("DisplayFormat.DecimalSeparator")))
+        f.decimalSeparator = n->attr(QStringLiteral("DisplayFormat.DecimalSeparator"));
+    if (n->has(QStringLiteral("DisplayFormat.ThousandSeparator")))
+        f.thousandSeparator = n->attr(QStringLiteral("DisplayFormat.ThousandSeparator"));
     return f;
 }
 
@@ -585,7 +589,7 @@ private:
                 for (const ReportExpr::TextPart &p : o.parts)
                     ReportExpr::collectAggregates(p.expr, nodes);
                 for (ExprNode *n : nodes) {
-                    Band *target = byName.value(n->band.toLower());
+                    Band *target = n->band.isEmpty() ? dataBandOf(pg, owner) : byName.value(n->band.toLower());
                     if (!target || !isDataKind(target->kind))
                         continue;
                     m_aggStore.push_back(std::make_unique<Agg>());
@@ -601,6 +605,22 @@ private:
         };
         for (auto &b : pg.bands)
             bindIn(b.get());
+    }
+
+    // The data band a band's aggregates without a band name run over: the one a header, footer
+    // or group band belongs to; for the page-wide bands the page's first list.
+    static Band *dataBandOf(Page &pg, Band *b, int depth = 0)
+    {
+        if (isDataKind(b->kind))
+            return b;
+        for (auto &c : pg.bands)
+            if (c->child == b && depth < 16) // a chain of child bands may loop
+                return dataBandOf(pg, c.get(), depth + 1);
+        for (auto &d : pg.bands)
+            if (isDataKind(d->kind) &&
+                (d->footer == b || d->header == b || d->groups.contains(b) || d->groupFooters.contains(b)))
+                return d.get();
+        return pg.masters.value(0);
     }
 
     ReportSource *sourceOf(const Band *b) const { return b->alias.isEmpty() ? nullptr : m_sources.value(b->alias); }
@@ -907,7 +927,14 @@ private:
             ExprValue v;
             if (!ReportExpr::eval(p.expr.get(), *this, &v))
                 continue;
-            out += valueText(v, p.format.isEmpty() ? o.fmt : DisplayFormat::fromSuffix(p.format), o.hideZeros);
+            DisplayFormat f = o.fmt;
+            if (!p.format.isEmpty()) {
+                // A format in the bracket keeps the box's separators.
+                f = DisplayFormat::fromSuffix(p.format);
+                f.decimalSeparator = o.fmt.decimalSeparator;
+                f.thousandSeparator = o.fmt.thousandSeparator;
+            }
+            out += valueText(v, f, o.hideZeros);
         }
         return out;
     }

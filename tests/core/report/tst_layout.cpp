@@ -160,13 +160,20 @@ private Q_SLOTS:
             band(QStringLiteral("TfrxGroupFooter"), QStringLiteral("GF"), 120, 20,
                  memo(QStringLiteral("S"), 0, 0, 300, 20,
                       QStringLiteral("[frxDM.\"F_type\"]小计：[SUM(<frxDM.\"F_value\">,MasterData1)] "
-                                     "累计：[SUM(<frxDM.\"F_value\">,MasterData1,2)]"))));
+                                     "累计：[SUM(<frxDM.\"F_value\">,MasterData1,2)] 本组：[SUM(<frxDM.\"F_value\">)]"))) +
+            // Real footers leave the band out: the sum runs over the band the footer belongs to.
+            band(QStringLiteral("TfrxFooter"), QStringLiteral("F"), 160, 20,
+                 memo(QStringLiteral("FS"), 0, 0, 300, 20,
+                      QStringLiteral("合计：[SUM(<frxDM.\"F_value\">)] 共[COUNT()]行 最大[MAX(<frxDM.\"F_value\">)]"))) +
+            band(QStringLiteral("TfrxReportSummary"), QStringLiteral("RS"), 200, 20,
+                 memo(QStringLiteral("RSm"), 0, 0, 300, 20, QStringLiteral("总计：[SUM(<frxDM.\"F_value\">)]"))));
         Run run(xml, &src);
         QStringList all;
         for (const PreparedItem &it : run.r().pages[0].items)
             all.append(it.text);
-        QCOMPARE(all, QStringList({"组：干洗", "1", "2", "干洗小计：3 累计：3", "组：水洗", "10", "20", "30",
-                                   "水洗小计：60 累计：63", "组：熨烫", "100", "熨烫小计：100 累计：163"}));
+        QCOMPARE(all, QStringList({"组：干洗", "1", "2", "干洗小计：3 累计：3 本组：3", "组：水洗", "10", "20", "30",
+                                   "水洗小计：60 累计：63 本组：60", "组：熨烫", "100", "熨烫小计：100 累计：163 本组：100",
+                                   "合计：163 共6行 最大100", "总计：163"}));
     }
 
     void stretchingTextGrowsItsBandAndMovesWhatIsBelow()

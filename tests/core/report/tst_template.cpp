@@ -217,6 +217,16 @@ private Q_SLOTS:
         row("memo boolean format", QStringLiteral("DisplayFormat.Kind=\"fkBoolean\" DisplayFormat.FormatStr=\"未取走,已取走\" ") +
                                        text(QStringLiteral("[frxDM.\"F_IFqz\"]")),
             QStringLiteral("已取走"));
+        // Russian and Portuguese layouts print their own separators.
+        const QString comma = QStringLiteral("DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.DecimalSeparator=\",\" "
+                                             "DisplayFormat.ThousandSeparator=\" \" ");
+        row("decimal comma", comma + QStringLiteral("DisplayFormat.FormatStr=\"%2.2f\" ") + text(QStringLiteral("[1933.08]")),
+            QStringLiteral("1933,08"));
+        row("both separators", comma + QStringLiteral("DisplayFormat.FormatStr=\"%2.2n руб.\" ") +
+                                   text(QStringLiteral("Итого: [frxDM.\"F_total\"].")),
+            QStringLiteral("Итого: 12 345,60 руб.."));
+        row("separators in a bracket format", comma + text(QStringLiteral("[frxDM.\"F_total\" #n#,##0.00]")),
+            QStringLiteral("12 345,60"));
         row("hide zeros", QStringLiteral("HideZeros=\"True\" ") + text(QStringLiteral("[frxDM.\"F_zero\"]")), QString());
         row("report variable", text(QStringLiteral("[ShopName]")), QStringLiteral("干净洗衣"));
     }
