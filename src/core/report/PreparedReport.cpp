@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextStream>
 #include <algorithm>
@@ -97,13 +98,57 @@ static void drawFrame(QPainter &p, const QRectF &r, const ReportProps::Frame &f)
         edge(r.bottomLeft(), r.bottomRight(), QPointF(0, -1));
 }
 
+// Draws a line stretched to the width: the extra space goes into the gaps between words, or
+// between the characters of a line without spaces (Chinese).
+static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &line, QPointF at, double width)
+{
+    const double extra = width - fm.horizontalAdvance(line);
+    QStringList pieces;
+    bool bySpace = line.contains(QLatin1Char(' '));
+    if (bySpace) {
+        pieces = line.split(QLatin1Char(' '));
+    } else {
+        QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, line);
+        qsizetype from = 0;
+        for (qsizetype to = bf.toNextBoundary(); to > 0; to = bf.toNextBoundary()) {
+            pieces.append(line.mid(from, to - from));
+            from = to;
+        }
+    }
+    if (pieces.size() < 2 || extra <= 0) {
+        p.drawText(at, line);
+        return;
+    }
+    const double gap = extra / double(pieces.size() - 1);
+    const double space = bySpace ? fm.horizontalAdvance(QLatin1Char(' ')) : 0;
+    double x = at.x();
+    for (const QString &piece : pieces) {
+        if (!piece.isEmpty())
+            p.drawText(QPointF(x, at.y()), piece);
+        x += fm.horizontalAdvance(piece) + space + gap;
+    }
+}
+
 static void drawText(QPainter &p, const PreparedItem &it)
 {
     if (it.text.isEmpty())
         return;
     const QFontMetricsF &fm = metrics(it.font);
     const double innerW = it.rect.width() - 2 * it.gapX;
-    const QStringList lines = wrapLines(it.text, it.font, innerW, it.wordWrap);
+    QStringList lines;
+    QVector<bool> paraEnd; // the last line of a paragraph is not stretched
+    if (it.hAlign == ReportProps::haBlock) {
+        QString t = it.text;
+        t.remove(QLatin1Char('\r'));
+        for (const QString &para : t.split(QLatin1Char('\n'))) {
+            const QStringList l = wrapLines(para, it.font, innerW, it.wordWrap);
+            for (int i = 0; i < l.size(); ++i)
+                paraEnd.append(i == l.size() - 1);
+            lines += l;
+        }
+    } else {
+        lines = wrapLines(it.text, it.font, innerW, it.wordWrap);
+    }
     const double lh = fm.height() + it.lineSpacing;
     const double total = lines.size() * lh - it.lineSpacing;
     double y = it.rect.top() + it.gapY;
@@ -123,13 +168,17 @@ static void drawText(QPainter &p, const PreparedItem &it)
         p.setClipRect(it.rect);
         clipped = true;
     }
-    for (const QString &l : lines) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &l = lines[i];
         double x = it.rect.left() + it.gapX;
         if (it.hAlign == ReportProps::haRight)
             x = it.rect.right() - it.gapX - fm.horizontalAdvance(l);
         else if (it.hAlign == ReportProps::haCenter)
             x = it.rect.left() + (it.rect.width() - fm.horizontalAdvance(l)) / 2;
-        p.drawText(QPointF(x, y + fm.ascent()), l);
+        if (it.hAlign == ReportProps::haBlock && !paraEnd.value(i, true))
+            drawJustified(p, fm, l, QPointF(x, y + fm.ascent()), innerW);
+        else
+            p.drawText(QPointF(x, y + fm.ascent()), l);
         y += lh;
     }
     if (clipped)
@@ -455,7 +504,7 @@ bool PreparedReport::exportHtml(const QString &path) const
         for (const PreparedItem &it : pg.items) {
             if (it.kind != PreparedItem::Text || it.text.isEmpty())
                 continue;
-            const char *align = it.hAlign == 1 ? "right" : it.hAlign == 2 ? "center" : "left";
+            const char *align = it.hAlign == 1 ? "right" : it.hAlign == 2 ? "center" : it.hAlign == 3 ? "justify" : "left";
             out += QStringLiteral("<div class=\"t\" style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
                                   "text-align:%5;font-size:%6px;%7\">%8</div>\n")
                        .arg(qRound(it.rect.left()))

@@ -939,7 +939,9 @@ void ReportDesigner::setSelectedFont(const QFont &f)
     if (!m_sel || !isObject(m_sel))
         return;
     pushUndo();
-    m_sel->setAttr(QStringLiteral("Font.Name"), f.family());
+    // A family drawn with a substitute (Arial with Liberation Sans) keeps the name the shop chose.
+    if (f.family().compare(ReportProps::resolveFamily(m_sel->attr(QStringLiteral("Font.Name"))), Qt::CaseInsensitive) != 0)
+        m_sel->setAttr(QStringLiteral("Font.Name"), f.family());
     int px = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96.0 / 72.0);
     m_sel->setAttr(QStringLiteral("Font.Height"), QString::number(-std::max(1, px)));
     const int style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);

@@ -312,6 +312,59 @@ private Q_SLOTS:
         QCOMPARE(page.pixelColor(qRound(stored->rect.left() + 5), qRound(stored->rect.top() + 5)), QColor(Qt::red));
     }
 
+    void justifiedTextFillsEveryLineButTheLast_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("words") << QStringLiteral("Pay to the order of the bearer the sum stated below in full and "
+                                                 "without any deduction")
+                               << 200;
+        // A width that is no multiple of the characters' width leaves room at the end of the line.
+        QTest::newRow("chinese") << QStringLiteral("本单据为取衣凭证请妥善保管遗失不补衣物洗涤后请于三个月内取回逾期不取按无主衣物处理")
+                                 << 190;
+    }
+    void justifiedTextFillsEveryLineButTheLast()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        // The rightmost ink of each line, for a box drawn justified and one drawn left.
+        auto inkEnds = [&](const QString &align) {
+            Run run(report(band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 200,
+                                memo(QStringLiteral("M"), 0, 0, width, 200, text,
+                                     QStringLiteral("HAlign=\"%1\" Font.Name=\"Arial\"").arg(align)))));
+            PreparedItem it = *run.named(0, QStringLiteral("M"))[0];
+            it.rect.moveTopLeft(QPointF(0, 0));
+            QImage img(220, 220, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            ReportPaint::paintItem(p, it);
+            p.end();
+            const int lines = int(ReportPaint::wrapLines(text, it.font, width - 2 * it.gapX, true).size());
+            const double lh = ReportPaint::lineHeight(it.font, it.lineSpacing);
+            QVector<int> ends;
+            for (int l = 0; l < lines; ++l) {
+                int right = -1;
+                for (int y = int(it.gapY + l * lh); y < int(it.gapY + (l + 1) * lh) - 1; ++y)
+                    for (int x = 0; x < img.width(); ++x)
+                        if (qGray(img.pixel(x, y)) < 128)
+                            right = std::max(right, x);
+                ends.append(right);
+            }
+            return ends;
+        };
+        const QVector<int> block = inkEnds(QStringLiteral("haBlock")), left = inkEnds(QStringLiteral("haLeft"));
+        QVERIFY(block.size() >= 3);
+        // The glyphs' own side bearing leaves a few pixels of the box's inner right edge blank.
+        const int innerRight = width - 2;
+        for (int l = 0; l < block.size() - 1; ++l) {
+            QVERIFY2(block[l] >= innerRight - 4 && block[l] <= innerRight, qPrintable(QString::number(block[l])));
+            QVERIFY(left[l] < block[l]);
+        }
+        // The last line of the paragraph stays as it is.
+        QCOMPARE(block.last(), left.last());
+        QVERIFY(block.last() < innerRight - 10);
+    }
+
     void masterRowsWithoutDetailRowsAreLeftOutUnlessAsked()
     {
         TableSource master = numbers(2);

@@ -260,7 +260,7 @@ private Q_SLOTS:
         r.SetRoot(TemplateFile::parse(oneBand(QStringLiteral(
             "<TfrxMemoView Name=\"Old\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\" Font.Style=\"[fsBold,fsItalic]\" "
             "Frame.Typ=\"[ftLeft,ftBottom]\" HAlign=\"2\" VAlign=\"vaBottom\" Color=\"clSilver\" Font.Height=\"-16\" "
-            "Font.Name=\"NoSuchFontAnywhere\" Text=\"x\"/>"
+            "Font.Name=\"楷体_GB2312\" Text=\"x\"/>"
             "<TfrxMemoView Name=\"New\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\" Font.Style=\"3\" Frame.Typ=\"9\" "
             "HAlign=\"haCenter\" VAlign=\"1\" Color=\"12632256\" Font.Height=\"-16\" Font.Name=\"宋体\" Text=\"x\"/>"))));
         r.PrepareReport();
@@ -269,13 +269,54 @@ private Q_SLOTS:
         for (const PreparedItem &it : items) {
             QVERIFY(it.font.bold() && it.font.italic() && !it.font.underline());
             QCOMPARE(it.font.pixelSize(), 16);
-            // Missing fonts fall back to an installed Chinese one.
+            // Missing Chinese fonts fall back to an installed Chinese one.
             QCOMPARE(it.font.family(), ReportProps::cjkFamily());
             QCOMPARE(it.frame.typ, 1 | 8);
             QCOMPARE(it.hAlign, int(ReportProps::haCenter));
             QCOMPARE(it.vAlign, int(ReportProps::vaBottom));
             QCOMPARE(it.fill, QColor(192, 192, 192));
         }
+    }
+
+    void fontsMissingHereDrawWithMetricCompatibleFaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("family"); // empty: the Chinese font
+        QTest::newRow("Arial") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans");
+        QTest::newRow("Times New Roman") << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif");
+        QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
+        QTest::newRow("Helvetica") << QStringLiteral("Helvetica") << QStringLiteral("Nimbus Sans");
+        QTest::newRow("Chinese name") << QStringLiteral("宋体") << QString();
+        QTest::newRow("Chinese font by its Latin name") << QStringLiteral("SimHei") << QString();
+    }
+    void fontsMissingHereDrawWithMetricCompatibleFaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, family);
+        const QString cjk = ReportProps::cjkFamily();
+        // A rule line and an address laid out for the Windows font.
+        const QString rule(65, QLatin1Char('=')), address = QStringLiteral("г. Москва, ул. Тверская, д. 7, кв. 12");
+        TfrxReport r;
+        r.SetRoot(TemplateFile::parse(oneBand(
+            QStringLiteral("<TfrxMemoView Name=\"Rule\" Left=\"0\" Top=\"0\" Width=\"500\" Height=\"16\" "
+                           "Font.Height=\"-13\" Font.Name=\"%1\" Text=\"%2\"/>")
+                .arg(name, rule))));
+        r.PrepareReport();
+        const PreparedItem &it = r.Prepared().pages[0].items[0];
+        QCOMPARE(it.font.family(), family.isEmpty() ? cjk : family);
+        QCOMPARE(it.font.families().last(), cjk);
+        // Chinese text in a Latin font takes its characters from the Chinese font.
+        QFont plain(cjk);
+        plain.setPixelSize(13);
+        QCOMPARE(QFontMetricsF(it.font).horizontalAdvance(QStringLiteral("合计")),
+                 QFontMetricsF(plain).horizontalAdvance(QStringLiteral("合计")));
+        if (family.isEmpty() || family == QLatin1String("Liberation Mono"))
+            return;
+        // What fits in the Windows font fits in its substitute; the Chinese font's letters would wrap.
+        QCOMPARE(ReportPaint::wrapLines(rule, it.font, 500 - 4, true).size(), 1);
+        QCOMPARE(ReportPaint::wrapLines(address, it.font, 218 - 4, true).size(), 1);
+        QVERIFY(ReportPaint::wrapLines(rule, plain, 500 - 4, true).size() > 1);
+        QVERIFY(ReportPaint::wrapLines(address, plain, 218 - 4, true).size() > 1);
     }
 
     void code128_data()
