@@ -187,21 +187,56 @@ static void drawText(QPainter &p, const PreparedItem &it)
 
 static void drawBarcode(QPainter &p, const PreparedItem &it)
 {
-    if (it.modules.isEmpty())
+    if (it.modules.isEmpty() && it.matrix.isEmpty())
         return;
+    const QColor ink = it.textColor.isValid() ? it.textColor : QColor(Qt::black);
+    p.save();
+    // Drawn unrotated, its length along x, then turned about the box's top left corner so that
+    // bars wider than the box run on past its right (or, turned, its lower) edge.
+    const bool upright = it.rotation == 90 || it.rotation == 270;
+    double len = upright ? it.rect.height() : it.rect.width();
+    const double thick = upright ? it.rect.width() : it.rect.height();
+    if (it.matrix.isEmpty() && it.moduleWidth > 0)
+        len = it.moduleWidth * it.modules.size();
+    const QPointF tl = it.rect.topLeft();
+    switch (it.rotation) {
+    case 90:
+        p.translate(tl.x(), tl.y() + len);
+        break;
+    case 180:
+        p.translate(tl.x() + len, tl.y() + thick);
+        break;
+    case 270:
+        p.translate(tl.x() + thick, tl.y());
+        break;
+    default:
+        p.translate(tl);
+    }
+    p.rotate(-it.rotation);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    if (!it.matrix.isEmpty()) {
+        const int n = int(it.matrix.size());
+        const double side = std::min(len, thick), m = side / n;
+        const QPointF at((len - side) / 2, (thick - side) / 2);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (it.matrix[y][x] == QLatin1Char('1'))
+                    p.drawRect(QRectF(at.x() + x * m, at.y() + y * m, m, m));
+        p.restore();
+        return;
+    }
+    const int n = int(it.modules.size());
+    const double mw = it.moduleWidth > 0 ? it.moduleWidth : len / n;
+    const double width = mw * n;
     double textH = 0;
-    QFont f = it.font;
-    if (it.showText) {
-        textH = metrics(f).height();
-        if (textH > it.rect.height() / 2)
+    if (it.showText && !it.text.isEmpty()) {
+        textH = metrics(it.font).height();
+        if (textH > thick / 2)
             textH = 0;
     }
-    const double barH = it.rect.height() - textH;
-    const double mw = it.rect.width() / it.modules.size();
-    p.setPen(Qt::NoPen);
-    p.setBrush(it.textColor.isValid() ? it.textColor : QColor(Qt::black));
+    const double barH = thick - textH;
     int i = 0;
-    const int n = int(it.modules.size());
     while (i < n) {
         if (it.modules[i] != QLatin1Char('1')) {
             ++i;
@@ -210,16 +245,16 @@ static void drawBarcode(QPainter &p, const PreparedItem &it)
         int j = i;
         while (j < n && it.modules[j] == QLatin1Char('1'))
             ++j;
-        p.drawRect(QRectF(it.rect.left() + i * mw, it.rect.top(), (j - i) * mw, barH));
+        p.drawRect(QRectF(i * mw, 0, (j - i) * mw, barH));
         i = j;
     }
     if (textH > 0) {
-        p.setFont(f);
+        p.setFont(it.font);
         p.setPen(it.textColor);
-        const double w = metrics(f).horizontalAdvance(it.text);
-        p.drawText(QPointF(it.rect.left() + (it.rect.width() - w) / 2, it.rect.top() + barH + metrics(f).ascent()),
-                   it.text);
+        const double w = metrics(it.font).horizontalAdvance(it.text);
+        p.drawText(QPointF((width - w) / 2, barH + metrics(it.font).ascent()), it.text);
     }
+    p.restore();
 }
 
 static void drawPicture(QPainter &p, const PreparedItem &it)

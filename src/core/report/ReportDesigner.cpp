@@ -1,4 +1,5 @@
 #include "ReportDesigner.h"
+#include "Barcode.h"
 #include "PubUnit.h"
 #include "ReportEngine.h"
 #include "ReportProps.h"
@@ -1071,7 +1072,10 @@ void ReportDesigner::refreshProps()
     const bool memo = isMemo(s);
     const bool obj = isObject(s);
     const bool barcode = s && s->name().compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0;
-    lblSelected->setText(s ? QStringLiteral("%1  %2").arg(s->name(), s->attr(QStringLiteral("Name"))) : QString());
+    QString note;
+    if (barcode && !Barcode::isSupported(s->attr(QStringLiteral("BarType"), QStringLiteral("bcCode128"))))
+        note = QStringLiteral("  （不支持的条码类型，打印时只印出文字）");
+    lblSelected->setText(s ? QStringLiteral("%1  %2%3").arg(s->name(), s->attr(QStringLiteral("Name")), note) : QString());
     const QString text = memo ? ReportEngine::memoText(s) : barcode ? s->attr(QStringLiteral("Expression")) : QString();
     if (edtText->toPlainText() != text)
         edtText->setPlainText(text);

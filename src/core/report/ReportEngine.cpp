@@ -74,7 +74,8 @@ ObjKind objKind(const QString &el)
         return ObjKind::Shape;
     if (el.compare(QLatin1String("TfrxPictureView"), Qt::CaseInsensitive) == 0)
         return ObjKind::Picture;
-    if (el.compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0)
+    if (el.compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0 ||
+        el.compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0)
         return ObjKind::Barcode;
     return ObjKind::None;
 }
@@ -110,6 +111,9 @@ struct Obj {
     bool autoWidth = false;
     ExprPtr barExpr;
     QString barType;
+    Barcode::Options barOptions;
+    double zoom = 1;
+    bool autoSize = true;
     PreparedItem proto;
     QVector<Agg *> aggs;
 };
@@ -288,7 +292,18 @@ Obj makeObj(const XmlNode *n, ObjKind kind)
     case ObjKind::Barcode: {
         p.kind = PreparedItem::Barcode;
         p.showText = flag(n, QStringLiteral("ShowText"), true);
-        o.barType = n->attr(QStringLiteral("BarType"), QStringLiteral("bcCode128"));
+        const bool twoD = n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0;
+        o.barType = n->attr(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode128"));
+        p.rotation = ((integer(n, QStringLiteral("Rotation"), 0) % 360) + 360) % 360 / 90 * 90;
+        o.zoom = num(n, QStringLiteral("Zoom"), 1);
+        if (o.zoom <= 0)
+            o.zoom = 1;
+        o.autoSize = flag(n, QStringLiteral("AutoSize"), true);
+        o.barOptions.checkDigit = flag(n, QStringLiteral("CalcCheckSum"), false);
+        o.barOptions.wideRatio = num(n, QStringLiteral("WideBarRatio"), 2);
+        for (const auto &a : n->attrs())
+            if (a.first.endsWith(QLatin1String("ErrorLevels"), Qt::CaseInsensitive) && !a.second.trimmed().isEmpty())
+                o.barOptions.qrLevel = a.second.trimmed().back(); // ecL, ecM, ecQ, ecH
         QString expr = n->attr(QStringLiteral("Expression")).trimmed();
         if (!expr.isEmpty()) {
             if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']')))
@@ -481,6 +496,27 @@ std::unique_ptr<Page> makePage(const XmlNode *n)
         }
     }
     return pg;
+}
+
+// A kind this engine does not draw, or a value the kind cannot carry, prints as its text:
+// never as bars of another kind.
+void barcodeItem(const Obj &o, const QString &value, PreparedItem &it)
+{
+    const Barcode::Symbol sym = Barcode::make(o.barType, value, o.barOptions);
+    if (!sym.valid()) {
+        it.kind = PreparedItem::Text;
+        it.text = value;
+        it.hAlign = haCenter;
+        it.vAlign = vaCenter;
+        return;
+    }
+    it.modules = sym.modules;
+    it.matrix = sym.matrix;
+    it.text = sym.human;
+    // Bars keep the module width the zoom gives them, however wide the box was saved;
+    // a box that does not size itself spreads them over its width.
+    if (o.autoSize && !sym.modules.isEmpty())
+        it.moduleWidth = o.zoom / sym.modulesPerNarrow;
 }
 
 class Runner : public ExprContext {
@@ -988,10 +1024,7 @@ private:
                     }
                 }
             } else if (o.kind == ObjKind::Barcode) {
-                const QString value = objText(o);
-                QString human;
-                it.modules = Barcode::encode(o.barType, value, &human);
-                it.text = it.modules.isEmpty() ? QString() : human;
+                barcodeItem(o, objText(o), it);
             }
             items.append(std::move(it));
         }
@@ -1155,12 +1188,20 @@ PreparedItem ReportEngine::designItem(const XmlNode *n)
                                                                                          : o.alias,
                                                    o.dataField);
     } else if (k == ObjKind::Barcode) {
-        QString human;
-        it.modules = Barcode::encode(o.barType, QStringLiteral("12345678"), &human);
         QString shown = n->attr(QStringLiteral("Expression"));
         if (shown.isEmpty())
             shown = o.dataField.isEmpty() ? o.rawText : o.dataField;
-        it.text = shown.isEmpty() ? human : shown;
+        if (!Barcode::isSupported(o.barType)) {
+            barcodeItem(o, QStringLiteral("不支持的条码类型 %1：%2").arg(o.barType, shown), it);
+            return it;
+        }
+        // A sample the kind can carry, as the designer draws it.
+        const QString sample = Barcode::is2D(o.barType) ? QStringLiteral("12345678")
+                               : o.barType.contains(QLatin1String("EAN8"), Qt::CaseInsensitive) ? QStringLiteral("1234567")
+                                                                                               : QStringLiteral("123456789012");
+        barcodeItem(o, sample, it);
+        if (!shown.isEmpty())
+            it.text = shown;
     }
     return it;
 }

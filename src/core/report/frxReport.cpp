@@ -1,4 +1,5 @@
 #include "frxReport.h"
+#include "Barcode.h"
 #include "DataDm.h"
 #include "Dataset.h"
 #include "PubUnit.h"
@@ -169,8 +170,36 @@ bool TfrxReport::ExportPdf(const QString &path, QString *error)
     return m_prepared.exportPdf(path, error);
 }
 
+// Barcode objects of kinds this engine does not draw, as "name（kind）".
+static void unsupportedBarcodes(const XmlNode *n, QStringList &out)
+{
+    if (n->isElement() && (n->name().compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0 ||
+                           n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0)) {
+        const bool twoD = n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0;
+        const QString type = n->attr(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode128"));
+        if (!Barcode::isSupported(type))
+            out.append(QStringLiteral("%1（%2）").arg(n->attr(QStringLiteral("Name")), type));
+    }
+    for (int i = 0; i < n->childCount(); ++i)
+        unsupportedBarcodes(n->child(i), out);
+}
+
+QStringList TfrxReport::UnsupportedBarcodes() const
+{
+    QStringList out;
+    if (m_root)
+        unsupportedBarcodes(m_root.get(), out);
+    return out;
+}
+
 int TfrxReport::DesignReport(QWidget *parent)
 {
+    // The shop learns here, not from a misprinted label, which barcodes will print as text.
+    const QStringList unsupported = UnsupportedBarcodes();
+    if (!unsupported.isEmpty())
+        ShowMess(QStringLiteral("以下条码的类型本系统不能打印，打印时只印出条码的文字，请改用其他条码类型：\n") +
+                     unsupported.join(QLatin1Char('\n')),
+                 MessWarning);
     ReportDesigner designer(this, parent);
     return ExecModal(&designer);
 }

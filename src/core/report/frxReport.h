@@ -58,7 +58,9 @@ public:
     // Prepares and writes a PDF.
     bool ExportPdf(const QString &path, QString *error = nullptr);
     // Opens the designer (modal, through ExecModal) on this template; it saves to FileName().
+    // Barcodes of kinds the engine does not draw are named first.
     int DesignReport(QWidget *parent = nullptr);
+    QStringList UnsupportedBarcodes() const;
 
     XmlNode *Root() const { return m_root.get(); }
     void SetRoot(std::unique_ptr<XmlNode> root);
