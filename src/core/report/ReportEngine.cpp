@@ -60,7 +60,7 @@ bool isDataKind(BandKind k)
     return k == BandKind::MasterData || k == BandKind::DetailData || k == BandKind::SubdetailData;
 }
 
-enum class ObjKind { Memo, Line, Shape, Picture, Barcode, None };
+enum class ObjKind { Memo, Line, Shape, Picture, Barcode, Subreport, None };
 
 ObjKind objKind(const QString &el)
 {
@@ -74,6 +74,8 @@ ObjKind objKind(const QString &el)
         return ObjKind::Shape;
     if (el.compare(QLatin1String("TfrxPictureView"), Qt::CaseInsensitive) == 0)
         return ObjKind::Picture;
+    if (el.compare(QLatin1String("TfrxSubreport"), Qt::CaseInsensitive) == 0)
+        return ObjKind::Subreport;
     if (el.compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0 ||
         el.compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0)
         return ObjKind::Barcode;
@@ -114,6 +116,7 @@ struct Obj {
     Barcode::Options barOptions;
     double zoom = 1;
     bool autoSize = true;
+    QString subPage; // the page a sub-report prints
     PreparedItem proto;
     QVector<Agg *> aggs;
 };
@@ -132,6 +135,7 @@ struct Band {
     ExprPtr condition;
     bool printOnFirst = true, printOnLast = true, reprint = false;
     QVector<Obj> objs;
+    bool hasSubreport = false; // in the band or its children: the rows must be moved to
     Band *header = nullptr, *footer = nullptr;
     QVector<Band *> groups, groupFooters;
     QVector<Band *> details;
@@ -316,6 +320,9 @@ Obj makeObj(const XmlNode *n, ObjKind kind)
             p.font.setPixelSize(11);
         break;
     }
+    case ObjKind::Subreport:
+        o.subPage = n->attr(QStringLiteral("Page")).trimmed();
+        break;
     case ObjKind::None:
         break;
     }
@@ -350,8 +357,10 @@ std::unique_ptr<Band> makeBand(const XmlNode *n, BandKind kind)
     }
     for (const XmlNode *c : n->elements()) {
         ObjKind k = objKind(c->name());
-        if (k != ObjKind::None && flag(c, QStringLiteral("Visible"), true))
+        if (k != ObjKind::None && flag(c, QStringLiteral("Visible"), true)) {
             b->objs.append(makeObj(c, k));
+            b->hasSubreport = b->hasSubreport || k == ObjKind::Subreport;
+        }
     }
     return b;
 }
@@ -424,6 +433,12 @@ std::unique_ptr<Page> makePage(const XmlNode *n)
                 if (c.get() != b.get() && c->kind == BandKind::Child &&
                     c->name.compare(b->childName, Qt::CaseInsensitive) == 0)
                     b->child = c.get();
+
+    for (auto &b : pg->bands) {
+        int depth = 0; // a chain of child bands may loop
+        for (Band *c = b->child; c && depth < 16; c = c->child, ++depth)
+            b->hasSubreport = b->hasSubreport || c->hasSubreport;
+    }
 
     std::stable_sort(ordered.begin(), ordered.end(), [](Band *a, Band *b) { return a->top < b->top; });
     Band *pendingHeader = nullptr;
@@ -532,9 +547,20 @@ public:
         std::vector<std::unique_ptr<Page>> pages;
         if (root)
             for (const XmlNode *c : root->elements())
-                if (c->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) == 0 &&
-                    flag(c, QStringLiteral("Visible"), true))
+                if (c->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) == 0)
                     pages.push_back(makePage(c));
+        // Pages a sub-report places print inside it, not as pages of their own.
+        QSet<QString> placed;
+        for (auto &p : pages)
+            for (auto &b : p->bands)
+                for (const Obj &o : b->objs)
+                    if (o.kind == ObjKind::Subreport && !o.subPage.isEmpty())
+                        placed.insert(o.subPage.toLower());
+        for (auto &p : pages) {
+            const QString name = p->n->attr(QStringLiteral("Name")).toLower();
+            if (placed.contains(name))
+                m_subPages.insert(name, p.get());
+        }
         for (auto &p : pages)
             bindAggregates(*p);
         for (ReportSource *s : m_sources)
@@ -542,7 +568,9 @@ public:
         for (auto it = m_sources.constBegin(); it != m_sources.constEnd(); ++it)
             m_rows[it.key()] = it.value()->currentRow();
         for (auto &p : pages)
-            runPage(*p);
+            if (flag(p->n, QStringLiteral("Visible"), true) &&
+                !m_subPages.contains(p->n->attr(QStringLiteral("Name")).toLower()))
+                runPage(*p);
         for (ReportSource *s : m_sources)
             s->endRun();
         // The page count is known only now.
@@ -674,6 +702,7 @@ private:
     void runPage(Page &pg)
     {
         m_pg = &pg;
+        m_x0 = pg.lm;
         m_pageInReport = 0;
         openPage(true);
         if (pg.title) {
@@ -691,7 +720,7 @@ private:
 
     double freeBottom() const
     {
-        if (m_pg->endless)
+        if (m_pg->endless || m_subDepth > 0)
             return std::numeric_limits<double>::max();
         double b = m_pg->hPx - m_pg->bm;
         if (m_pg->pageFooter && m_pg->pageFooter->visible)
@@ -746,7 +775,7 @@ private:
             double h;
             QVector<PreparedItem> items = renderBand(pf, &h);
             const double y = m_pg->endless ? m_y : m_pg->hPx - m_pg->bm - h;
-            emitItems(items, m_pg->lm + pf->left, y);
+            emitItems(items, m_x0 + pf->left, y);
             if (m_pg->endless)
                 m_y += h;
             resetOwned(pf);
@@ -769,7 +798,7 @@ private:
             return;
         double h;
         QVector<PreparedItem> items = renderBand(b, &h);
-        emitItems(items, m_pg->lm + b->left, m_y);
+        emitItems(items, m_x0 + b->left, m_y);
         m_y += h;
         resetOwned(b);
         if (b->child)
@@ -780,7 +809,7 @@ private:
     {
         if (!b->visible)
             return;
-        if (b->startNewPage && m_y > m_bodyStart + 0.01)
+        if (b->startNewPage && m_y > m_bodyStart + 0.01 && m_subDepth == 0)
             newPageBreak();
         double h;
         QVector<PreparedItem> items = renderBand(b, &h);
@@ -788,11 +817,46 @@ private:
             newPageBreak();
             items = renderBand(b, &h); // page numbers may have changed
         }
-        emitItems(items, m_pg->lm + b->left, m_y);
+        if (m_y + h > freeBottom() + 0.01)
+            emitAcrossPages(items, h, m_x0 + b->left);
+        else
+            emitItems(items, m_x0 + b->left, m_y);
         m_y += h;
         resetOwned(b);
         if (b->child)
             placeBand(b->child);
+    }
+
+    static double itemTop(const PreparedItem &it)
+    {
+        return it.kind == PreparedItem::Line ? std::min(it.line.y1(), it.line.y2()) : it.rect.top();
+    }
+    static double itemBottom(const PreparedItem &it)
+    {
+        return it.kind == PreparedItem::Line ? std::max(it.line.y1(), it.line.y2()) : it.rect.bottom();
+    }
+
+    // A band taller than a whole page (a long sub-report) goes on over the next pages, cut between
+    // its objects: an object the page bottom would cut starts the next page. On return m_y + h is
+    // where the band ends on the last page.
+    void emitAcrossPages(QVector<PreparedItem> &items, double &h, double x)
+    {
+        double offset = 0; // band position at the top of the current page
+        while (h - offset > freeBottom() - m_y + 0.01 && freeBottom() - m_y > 1) {
+            double cut = offset + (freeBottom() - m_y);
+            for (const PreparedItem &it : items)
+                if (itemTop(it) > offset + 0.01 && itemTop(it) < cut && itemBottom(it) > cut + 0.01)
+                    cut = itemTop(it);
+            QVector<PreparedItem> here, rest;
+            for (PreparedItem &it : items)
+                (itemTop(it) < cut - 0.01 ? here : rest).append(std::move(it));
+            emitItems(here, x, m_y - offset);
+            newPageBreak();
+            offset = cut;
+            items = std::move(rest);
+        }
+        emitItems(items, x, m_y - offset);
+        h -= offset;
     }
 
     void emitItems(QVector<PreparedItem> &items, double dx, double dy)
@@ -873,7 +937,8 @@ private:
         const int n = rowsOf(d);
         if (n <= 0)
             return;
-        const bool move = !d->details.isEmpty();
+        // A detail, or a sub-report's list, follows the row the cursor is on.
+        const bool move = !d->details.isEmpty() || d->hasSubreport;
         m_active.append(d);
         if (d->header)
             placeBand(d->header);
@@ -990,15 +1055,69 @@ private:
         return evalParts(o);
     }
 
+    // Lays a sub-report's page out at the top left of a box of the given width: its title, lists
+    // and summary (the page bands of the page that holds it go on being its own). Returns the
+    // height it takes.
+    double runSubreport(const QString &pageName, QVector<PreparedItem> *out)
+    {
+        Page *sub = m_subPages.value(pageName.toLower());
+        if (!sub || m_subDepth >= 8 || m_subStack.contains(sub)) // a page placed in itself
+            return 0;
+        PreparedPage capture;
+        PreparedPage *savedPage = m_page;
+        Page *savedPg = m_pg;
+        const double savedY = m_y, savedStart = m_bodyStart, savedX0 = m_x0;
+        const QHash<QString, int> savedRows = m_rows; // lists of the sub-report leave their rows
+        m_page = &capture;
+        m_pg = sub;
+        m_y = m_bodyStart = m_x0 = 0;
+        ++m_subDepth;
+        m_subStack.append(sub);
+        if (sub->title)
+            placeBand(sub->title);
+        for (Band *m : sub->masters)
+            printData(m);
+        if (sub->summary)
+            placeBand(sub->summary);
+        m_subStack.removeLast();
+        --m_subDepth;
+        const double h = m_y;
+        m_page = savedPage;
+        m_pg = savedPg;
+        m_y = savedY;
+        m_bodyStart = savedStart;
+        m_x0 = savedX0;
+        m_rows = savedRows;
+        *out = std::move(capture.items);
+        return h;
+    }
+
     QVector<PreparedItem> renderBand(Band *b, double *height)
     {
         QVector<PreparedItem> items;
         items.reserve(b->objs.size());
         QVector<double> grow(b->objs.size(), 0);
+        QVector<QVector<PreparedItem>> inner(b->objs.size()); // what sub-reports hold
         bool anyGrow = false;
         for (int i = 0; i < b->objs.size(); ++i) {
             const Obj &o = b->objs[i];
             PreparedItem it = o.proto;
+            if (o.kind == ObjKind::Subreport) {
+                // The band grows with the sub-report's rows, and what is below moves down.
+                const double h = runSubreport(o.subPage, &inner[i]);
+                for (PreparedItem &sub : inner[i]) {
+                    sub.rect.translate(o.r.topLeft());
+                    if (sub.kind == PreparedItem::Line)
+                        sub.line.translate(o.r.topLeft());
+                }
+                if (h > o.r.height()) {
+                    grow[i] = h - o.r.height();
+                    it.rect.setHeight(h);
+                    anyGrow = anyGrow || grow[i] > 0.01;
+                }
+                items.append(std::move(it));
+                continue;
+            }
             if (o.kind == ObjKind::Memo) {
                 it.text = objText(o);
                 if (o.autoWidth && !it.text.isEmpty()) {
@@ -1054,6 +1173,11 @@ private:
                     items[i].rect.translate(0, s);
                     if (items[i].kind == PreparedItem::Line)
                         items[i].line.translate(0, s);
+                    for (PreparedItem &sub : inner[i]) {
+                        sub.rect.translate(0, s);
+                        if (sub.kind == PreparedItem::Line)
+                            sub.line.translate(0, s);
+                    }
                 }
                 if (s > 0 || grow[i] > 0.01) {
                     const PreparedItem &it = items[i];
@@ -1071,7 +1195,16 @@ private:
                 items[i].rect.setBottom(h);
         }
         *height = h;
-        return items;
+        if (!b->hasSubreport)
+            return items;
+        QVector<PreparedItem> out;
+        for (int i = 0; i < items.size(); ++i) {
+            if (b->objs[i].kind == ObjKind::Subreport)
+                out += std::move(inner[i]); // the box itself draws nothing
+            else
+                out.append(std::move(items[i]));
+        }
+        return out;
     }
 
     const QHash<QString, ReportSource *> &m_sources;
@@ -1081,6 +1214,10 @@ private:
     QHash<QString, int> m_rows;
     QHash<QString, int> m_fieldCache;
     QHash<const ExprNode *, Agg *> m_aggs;
+    QHash<QString, Page *> m_subPages; // by lower-case page name
+    QVector<Page *> m_subStack;
+    int m_subDepth = 0;
+    double m_x0 = 0; // where bands start across: the left margin, or a sub-report's left
     std::vector<std::unique_ptr<Agg>> m_aggStore;
     PreparedReport m_out;
     PreparedPage *m_page = nullptr;
@@ -1181,7 +1318,12 @@ PreparedItem ReportEngine::designItem(const XmlNode *n)
     }
     Obj o = makeObj(n, k);
     PreparedItem it = o.proto;
-    if (k == ObjKind::Memo) {
+    if (k == ObjKind::Subreport) {
+        it.text = QStringLiteral("子报表：%1").arg(o.subPage);
+        it.frame.typ = 15;
+        it.frame.color = Qt::gray;
+        it.frame.style = Qt::DashLine;
+    } else if (k == ObjKind::Memo) {
         it.text = o.dataField.isEmpty() ? o.rawText
                                         : QStringLiteral("[%1.\"%2\"]")
                                               .arg(n->has(QStringLiteral("DataSetName")) ? n->attr(QStringLiteral("DataSetName"))

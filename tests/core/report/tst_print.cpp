@@ -5,6 +5,7 @@
 #include "ReportPreview.h"
 #include "ReportTestUtil.h"
 #include "TestSupport.h"
+#include "XmlNode.h"
 #include "frxReport.h"
 #include <QApplication>
 #include <QPrintDialog>
@@ -199,6 +200,27 @@ private Q_SLOTS:
         DesignReportFile(QStringLiteral("frNoSuchReport.fr3"), &list);
         QCOMPARE(script.seen.last(), QStringLiteral("frxDesigner"));
         QCOMPARE(messages.count(), 0);
+    }
+
+    void subreportListsTheLinesOfEachOrder()
+    {
+        TempDb db;
+        seedOrders(db);
+        Orders q(db);
+        TfrxReport r;
+        r.SetRoot(TemplateFile::parse(QStringLiteral(
+            "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MasterData1\" Top=\"20\" Width=\"700\" "
+            "Height=\"40\" DataSetName=\"frxDM\"><TfrxMemoView Name=\"No\" Width=\"300\" Height=\"20\" "
+            "Text=\"[frxDM.&#34;F_code&#34;]\"/><TfrxSubreport Name=\"Sub\" Left=\"20\" Top=\"20\" Width=\"300\" "
+            "Height=\"20\" Page=\"Lines\"/></TfrxMasterData></TfrxReportPage><TfrxReportPage Name=\"Lines\">"
+            "<TfrxMasterData Name=\"MasterData2\" Top=\"20\" Width=\"300\" Height=\"20\" DataSetName=\"frxDD\">"
+            "<TfrxMemoView Name=\"Item\" Width=\"300\" Height=\"20\" Text=\"[frxDD.&#34;F_YWname&#34;]\"/>"
+            "</TfrxMasterData></TfrxReportPage></TfrxReport>")));
+        r.SetDataset(QStringLiteral("frxDM"), &q.master);
+        r.SetDataset(QStringLiteral("frxDD"), &q.detail);
+        r.PrepareReport();
+        QCOMPARE(r.PageCount(), 1);
+        QCOMPARE(r.Prepared().texts(), QStringList({"XY20240105001", "衬衫", "羽绒服", "XY20240105002", "西裤"}));
     }
 
     void unreadableTemplateIsNamedWithItsReasonAndNotOpened()
