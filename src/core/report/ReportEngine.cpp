@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -159,10 +160,21 @@ struct Page {
 
 QString memoText(const XmlNode *n)
 {
-    for (const char *a : {"Text", "Memo.Text", "Memo.UTF8W", "Memo.UTF8"})
+    for (const char *a : {"Text", "Memo.Text", "Memo.UTF8W"})
         if (n->has(QLatin1String(a)))
             return n->attr(QLatin1String(a));
-    return QString();
+    const QString utf8 = n->attr(QStringLiteral("Memo.UTF8"));
+    // Old designers wrote this one's UTF-8 bytes one by one as character references (&#208;&#159;).
+    bool bytes = true;
+    for (QChar c : utf8)
+        bytes = bytes && c.unicode() <= 0xFF;
+    if (bytes) {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString s = dec(utf8.toLatin1());
+        if (!dec.hasError())
+            return s;
+    }
+    return utf8;
 }
 
 QImage pictureOf(const XmlNode *n)

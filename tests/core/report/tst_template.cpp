@@ -201,6 +201,10 @@ private Q_SLOTS:
         row("unclosed bracket is text", text(QStringLiteral("a[b")), QStringLiteral("a[b"));
         row("line break", QStringLiteral("Text=\"a&#13;&#10;b\""), QStringLiteral("a\r\nb"));
         row("old attribute name", QStringLiteral("Memo.Text=\"[frxDM.&#34;F_code&#34;]\""), QStringLiteral("XY001"));
+        // Its UTF-8 bytes written one by one: "Итого".
+        row("old UTF-8 bytes", QStringLiteral("Memo.UTF8=\"&#208;&#152;&#209;&#130;&#208;&#190;&#208;&#179;&#208;&#190;\""),
+            QStringLiteral("Итого"));
+        row("old UTF-8 text", QStringLiteral("Memo.UTF8=\"收衣 [frxDM.&#34;F_code&#34;]\""), QStringLiteral("收衣 XY001"));
         row("expressions off", QStringLiteral("AllowExpressions=\"False\" Text=\"[frxDM.&#34;F_code&#34;]\""),
             QStringLiteral("[frxDM.\"F_code\"]"));
         row("data field", QStringLiteral("DataSetName=\"frxDM\" DataField=\"F_KHname\" Text=\"x\""),
