@@ -1,5 +1,6 @@
 #include "Barcode.h"
 #include <QHash>
+#include <qrencode.h>
 
 namespace Barcode {
 
@@ -149,100 +150,324 @@ QString code128(const QString &text, char set)
     return out;
 }
 
-QString code39(const QString &text)
+// Code 39 characters: each 9 elements (5 bars, 4 spaces), '1' wide.
+static const QString &code39Chars()
 {
-    static const QHash<QChar, QString> table = [] {
-        const char *chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
-        const char *pats[] = {"000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000",
-                              "000100101", "100100100", "001100100", "100001001", "001001001", "101001000", "000011001",
-                              "100011000", "001011000", "000001101", "100001100", "001001100", "000011100", "100000011",
-                              "001000011", "101000010", "000010011", "100010010", "001010010", "000000111", "100000110",
-                              "001000110", "000010110", "110000001", "011000001", "111000000", "010010001", "110010000",
-                              "011010000", "010000101", "110000100", "011000100", "010101000", "010100010", "010001010",
-                              "000101010", "010010100"};
-        QHash<QChar, QString> t;
-        for (int i = 0; chars[i]; ++i)
-            t.insert(QLatin1Char(chars[i]), QString::fromLatin1(pats[i]));
-        return t;
-    }();
-    const QString body = text.toUpper();
+    static const QString c = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
+    return c;
+}
+
+static QString code39Modules(const QString &full, int narrow, int wide)
+{
+    static const char *pats[] = {"000110100", "100100001", "001100001", "101100000", "000110001", "100110000",
+                                 "001110000", "000100101", "100100100", "001100100", "100001001", "001001001",
+                                 "101001000", "000011001", "100011000", "001011000", "000001101", "100001100",
+                                 "001001100", "000011100", "100000011", "001000011", "101000010", "000010011",
+                                 "100010010", "001010010", "000000111", "100000110", "001000110", "000010110",
+                                 "110000001", "011000001", "111000000", "010010001", "110010000", "011010000",
+                                 "010000101", "110000100", "011000100", "010101000", "010100010", "010001010",
+                                 "000101010", "010010100"};
     QString out;
-    const QString full = QLatin1Char('*') + body + QLatin1Char('*');
     for (int i = 0; i < full.size(); ++i) {
-        if (i > 0 && full[i] == QLatin1Char('*') && i != full.size() - 1)
-            return {};
-        auto it = table.constFind(full[i]);
-        if (it == table.constEnd())
+        const qsizetype k = full[i] == QLatin1Char('*') ? 43 : code39Chars().indexOf(full[i]);
+        if (k < 0)
             return {};
         bool bar = true;
-        for (QChar w : *it) {
-            out += QString(w == QLatin1Char('1') ? 3 : 1, bar ? QLatin1Char('1') : QLatin1Char('0'));
+        for (const char *w = pats[k]; *w; ++w) {
+            out += QString(*w == '1' ? wide : narrow, bar ? QLatin1Char('1') : QLatin1Char('0'));
             bar = !bar;
         }
-        out += QLatin1Char('0'); // gap between characters
+        if (i + 1 < full.size())
+            out += QString(narrow, QLatin1Char('0')); // gap between characters
     }
-    out.chop(1);
     return out;
 }
 
-QString ean13(const QString &in)
+QString code39(const QString &text)
 {
-    QString d = in.trimmed();
-    if ((d.size() != 12 && d.size() != 13) || digitRun(d, 0) != d.size())
+    if (text.contains(QLatin1Char('*')))
         return {};
+    return code39Modules(QLatin1Char('*') + text.toUpper() + QLatin1Char('*'), 1, 3);
+}
+
+// Full ASCII in Code 39: the characters it lacks as pairs of the ones it has.
+static QString code39FullAscii(const QString &text, bool *ok)
+{
+    *ok = true;
+    QString out;
+    for (QChar ch : text) {
+        const ushort c = ch.unicode();
+        if (c > 127) {
+            *ok = false;
+            return {};
+        }
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '.')
+            out += ch;
+        else if (c == 0)
+            out += QStringLiteral("%U");
+        else if (c <= 26)
+            out += QLatin1Char('$') + QChar(u'A' + c - 1);
+        else if (c <= 31)
+            out += QLatin1Char('%') + QChar(u'A' + c - 27);
+        else if (c == '/')
+            out += QStringLiteral("/O");
+        else if (c == ':')
+            out += QStringLiteral("/Z");
+        else if (c >= '!' && c <= ',')
+            out += QLatin1Char('/') + QChar(u'A' + c - '!');
+        else if (c >= ';' && c <= '?')
+            out += QLatin1Char('%') + QChar(u'F' + c - ';');
+        else if (c == '@')
+            out += QStringLiteral("%V");
+        else if (c >= '[' && c <= '_')
+            out += QLatin1Char('%') + QChar(u'K' + c - '[');
+        else if (c == '`')
+            out += QStringLiteral("%W");
+        else if (c >= 'a' && c <= 'z')
+            out += QLatin1Char('+') + QChar(u'A' + c - 'a');
+        else // { | } ~ DEL
+            out += QLatin1Char('%') + QChar(u'P' + c - '{');
+    }
+    return out;
+}
+
+static int checkDigit10(const QString &digits) // EAN, UPC and Interleaved 2 of 5: weights 3 and 1 from the right
+{
     int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += d[i].digitValue() * (i % 2 ? 3 : 1);
-    const int check = (10 - sum % 10) % 10;
-    d = d.left(12) + QString::number(check);
-    static const char *L[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
-                              "0110001", "0101111", "0111011", "0110111", "0001011"};
-    static const char *G[] = {"0100111", "0110011", "0011011", "0100001", "0011101",
-                              "0111001", "0000101", "0010001", "0001001", "0010111"};
-    static const char *R[] = {"1110010", "1100110", "1101100", "1000010", "1011100",
-                              "1001110", "1010000", "1000100", "1001000", "1110100"};
+    for (int i = 0; i < digits.size(); ++i)
+        sum += digits[digits.size() - 1 - i].digitValue() * (i % 2 == 0 ? 3 : 1);
+    return (10 - sum % 10) % 10;
+}
+
+static bool allDigits(const QString &t) { return !t.isEmpty() && digitRun(t, 0) == t.size(); }
+
+static const char *const kEanL[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                    "0110001", "0101111", "0111011", "0110111", "0001011"};
+static const char *const kEanG[] = {"0100111", "0110011", "0011011", "0100001", "0011101",
+                                    "0111001", "0000101", "0010001", "0001001", "0010111"};
+static const char *const kEanR[] = {"1110010", "1100110", "1101100", "1000010", "1011100",
+                                    "1001110", "1010000", "1000100", "1001000", "1110100"};
+
+// The full number of an EAN/UPC symbol of n digits: the check digit is added to n - 1 digits,
+// and recomputed on n digits when the template asks for it.
+static QString withCheckDigit(const QString &in, int n, bool recompute)
+{
+    const QString d = in.trimmed();
+    if (!allDigits(d) || (d.size() != n && d.size() != n - 1))
+        return {};
+    if (d.size() == n && !recompute)
+        return d;
+    return d.left(n - 1) + QString::number(checkDigit10(d.left(n - 1)));
+}
+
+static QString ean13Modules(const QString &d)
+{
     static const char *parity[] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
                                    "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
     const char *par = parity[d[0].digitValue()];
     QString out = QStringLiteral("101");
     for (int i = 1; i <= 6; ++i)
-        out += QLatin1String(par[i - 1] == 'L' ? L[d[i].digitValue()] : G[d[i].digitValue()]);
+        out += QLatin1String(par[i - 1] == 'L' ? kEanL[d[i].digitValue()] : kEanG[d[i].digitValue()]);
     out += QStringLiteral("01010");
     for (int i = 7; i <= 12; ++i)
-        out += QLatin1String(R[d[i].digitValue()]);
+        out += QLatin1String(kEanR[d[i].digitValue()]);
     out += QStringLiteral("101");
     return out;
 }
 
+QString ean13(const QString &in)
+{
+    const QString d = withCheckDigit(in, 13, false);
+    return d.isEmpty() ? QString() : ean13Modules(d);
+}
+
+static QString ean8Modules(const QString &d)
+{
+    QString out = QStringLiteral("101");
+    for (int i = 0; i < 4; ++i)
+        out += QLatin1String(kEanL[d[i].digitValue()]);
+    out += QStringLiteral("01010");
+    for (int i = 4; i < 8; ++i)
+        out += QLatin1String(kEanR[d[i].digitValue()]);
+    out += QStringLiteral("101");
+    return out;
+}
+
+// Interleaved 2 of 5: digits in pairs, the first in the bars, the second in the spaces.
+static QString interleaved25(const QString &digits, int narrow, int wide)
+{
+    static const char *pats[] = {"00110", "10001", "01001", "11000", "00101", "10100", "01100", "00011", "10010", "01010"};
+    QString out;
+    auto put = [&](bool isWide, bool bar) { out += QString(isWide ? wide : narrow, bar ? QLatin1Char('1') : QLatin1Char('0')); };
+    for (int i = 0; i < 4; ++i)
+        put(false, i % 2 == 0);
+    for (int i = 0; i + 1 < digits.size(); i += 2) {
+        const char *a = pats[digits[i].digitValue()], *b = pats[digits[i + 1].digitValue()];
+        for (int k = 0; k < 5; ++k) {
+            put(a[k] == '1', true);
+            put(b[k] == '1', false);
+        }
+    }
+    put(true, true);
+    put(false, false);
+    put(false, true);
+    return out;
+}
+
+static QVector<QString> qrMatrix(const QString &text, QChar level)
+{
+    if (text.isEmpty())
+        return {};
+    QRecLevel lv = QR_ECLEVEL_L;
+    switch (level.toUpper().unicode()) {
+    case 'M':
+        lv = QR_ECLEVEL_M;
+        break;
+    case 'Q':
+        lv = QR_ECLEVEL_Q;
+        break;
+    case 'H':
+        lv = QR_ECLEVEL_H;
+        break;
+    default:
+        break;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    QRcode *qr = QRcode_encodeString(utf8.constData(), 0, lv, QR_MODE_8, 1);
+    if (!qr)
+        return {};
+    QVector<QString> rows;
+    for (int y = 0; y < qr->width; ++y) {
+        QString row(qr->width, QLatin1Char('0'));
+        for (int x = 0; x < qr->width; ++x)
+            if (qr->data[y * qr->width + x] & 1)
+                row[x] = QLatin1Char('1');
+        rows.append(row);
+    }
+    QRcode_free(qr);
+    return rows;
+}
+
+enum class Type { Code128, Code128A, Code128B, Code128C, Code39, Code39Full, Ean13, Ean8, UpcA, Itf, Qr, None };
+
+static Type typeOf(const QString &barType)
+{
+    QString t;
+    for (QChar c : barType)
+        if (c.isLetterOrNumber())
+            t += c.toLower();
+    static const QHash<QString, Type> types = {
+        {"bccode128", Type::Code128},    {"bccode128a", Type::Code128A},      {"bccode128b", Type::Code128B},
+        {"bccode128c", Type::Code128C},  {"bccode39", Type::Code39},          {"bccode39extended", Type::Code39Full},
+        {"bccodeean13", Type::Ean13},    {"bcean13", Type::Ean13},            {"bccodeean8", Type::Ean8},
+        {"bcean8", Type::Ean8},          {"bccodeupca", Type::UpcA},          {"bcupca", Type::UpcA},
+        {"bccode25interleaved", Type::Itf}, {"bccodeqr", Type::Qr},           {"bcqr", Type::Qr},
+        {"bcqrcode", Type::Qr}};
+    return types.value(t, Type::None);
+}
+
+bool isSupported(const QString &barType) { return typeOf(barType) != Type::None; }
+
+bool is2D(const QString &barType) { return typeOf(barType) == Type::Qr; }
+
+Symbol make(const QString &barType, const QString &text, const Options &opt)
+{
+    Symbol s;
+    const Type type = typeOf(barType);
+    s.supported = type != Type::None;
+    s.human = text;
+    // Wide bars of 2, 2.5 or 3 narrow ones; 2.5 needs two modules to a narrow bar.
+    int narrow = 1, wide = 2;
+    if (opt.wideRatio >= 2.75) {
+        wide = 3;
+    } else if (opt.wideRatio >= 2.25) {
+        narrow = 2;
+        wide = 5;
+    }
+    switch (type) {
+    case Type::Code128:
+        s.modules = code128(text);
+        break;
+    case Type::Code128A:
+        s.modules = code128(text, 'A');
+        break;
+    case Type::Code128B:
+        s.modules = code128(text, 'B');
+        break;
+    case Type::Code128C:
+        s.modules = code128(text, 'C');
+        break;
+    case Type::Code39:
+    case Type::Code39Full: {
+        QString data = text;
+        bool ok = true;
+        if (type == Type::Code39Full)
+            data = code39FullAscii(text, &ok);
+        if (!ok || data.contains(QLatin1Char('*')))
+            break;
+        if (type == Type::Code39)
+            data = data.toUpper();
+        if (opt.checkDigit) { // the sum of the characters' values, modulo 43
+            int sum = 0;
+            for (QChar c : data) {
+                const qsizetype k = code39Chars().indexOf(c);
+                if (k < 0)
+                    return s;
+                sum += int(k);
+            }
+            data += code39Chars()[sum % 43];
+        }
+        s.modules = code39Modules(QLatin1Char('*') + data + QLatin1Char('*'), narrow, wide);
+        s.modulesPerNarrow = narrow;
+        if (type == Type::Code39)
+            s.human = text.toUpper();
+        break;
+    }
+    case Type::Ean13:
+    case Type::UpcA: {
+        const QString d = withCheckDigit(text, type == Type::UpcA ? 12 : 13, opt.checkDigit);
+        if (d.isEmpty())
+            break;
+        s.modules = ean13Modules(type == Type::UpcA ? QLatin1Char('0') + d : d); // UPC-A is EAN-13 led by 0
+        s.human = d;
+        break;
+    }
+    case Type::Ean8: {
+        const QString d = withCheckDigit(text, 8, opt.checkDigit);
+        if (d.isEmpty())
+            break;
+        s.modules = ean8Modules(d);
+        s.human = d;
+        break;
+    }
+    case Type::Itf: {
+        QString d = text.trimmed();
+        if (!allDigits(d))
+            break;
+        if (opt.checkDigit)
+            d += QString::number(checkDigit10(d));
+        if (d.size() % 2)
+            d.prepend(QLatin1Char('0')); // the digits go in pairs
+        s.modules = interleaved25(d, narrow, wide);
+        s.modulesPerNarrow = narrow;
+        s.human = d;
+        break;
+    }
+    case Type::Qr:
+        s.matrix = qrMatrix(text, opt.qrLevel);
+        break;
+    case Type::None:
+        break;
+    }
+    return s;
+}
+
 QString encode(const QString &barType, const QString &text, QString *humanText)
 {
-    const QString t = barType.trimmed().toLower();
+    const Symbol s = make(barType, text);
     if (humanText)
-        *humanText = text;
-    if (t == QLatin1String("bccode39") || t == QLatin1String("bccode39extended")) {
-        if (humanText)
-            *humanText = text.toUpper();
-        return code39(text);
-    }
-    if (t == QLatin1String("bccodeean13") || t == QLatin1String("bcean13")) {
-        QString m = ean13(text);
-        if (humanText && !m.isEmpty()) {
-            QString d = text.trimmed().left(12);
-            int sum = 0;
-            for (int i = 0; i < 12; ++i)
-                sum += d[i].digitValue() * (i % 2 ? 3 : 1);
-            *humanText = d + QString::number((10 - sum % 10) % 10);
-        }
-        return m;
-    }
-    if (t == QLatin1String("bccode128a"))
-        return code128(text, 'A');
-    if (t == QLatin1String("bccode128b"))
-        return code128(text, 'B');
-    if (t == QLatin1String("bccode128c"))
-        return code128(text, 'C');
-    // bcCode128 and any kind this engine does not draw fall back to Code 128.
-    return code128(text);
+        *humanText = s.human;
+    return s.modules;
 }
 
 } // namespace Barcode

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextStream>
 #include <algorithm>
@@ -97,13 +98,57 @@ static void drawFrame(QPainter &p, const QRectF &r, const ReportProps::Frame &f)
         edge(r.bottomLeft(), r.bottomRight(), QPointF(0, -1));
 }
 
+// Draws a line stretched to the width: the extra space goes into the gaps between words, or
+// between the characters of a line without spaces (Chinese).
+static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &line, QPointF at, double width)
+{
+    const double extra = width - fm.horizontalAdvance(line);
+    QStringList pieces;
+    bool bySpace = line.contains(QLatin1Char(' '));
+    if (bySpace) {
+        pieces = line.split(QLatin1Char(' '));
+    } else {
+        QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, line);
+        qsizetype from = 0;
+        for (qsizetype to = bf.toNextBoundary(); to > 0; to = bf.toNextBoundary()) {
+            pieces.append(line.mid(from, to - from));
+            from = to;
+        }
+    }
+    if (pieces.size() < 2 || extra <= 0) {
+        p.drawText(at, line);
+        return;
+    }
+    const double gap = extra / double(pieces.size() - 1);
+    const double space = bySpace ? fm.horizontalAdvance(QLatin1Char(' ')) : 0;
+    double x = at.x();
+    for (const QString &piece : pieces) {
+        if (!piece.isEmpty())
+            p.drawText(QPointF(x, at.y()), piece);
+        x += fm.horizontalAdvance(piece) + space + gap;
+    }
+}
+
 static void drawText(QPainter &p, const PreparedItem &it)
 {
     if (it.text.isEmpty())
         return;
     const QFontMetricsF &fm = metrics(it.font);
     const double innerW = it.rect.width() - 2 * it.gapX;
-    const QStringList lines = wrapLines(it.text, it.font, innerW, it.wordWrap);
+    QStringList lines;
+    QVector<bool> paraEnd; // the last line of a paragraph is not stretched
+    if (it.hAlign == ReportProps::haBlock) {
+        QString t = it.text;
+        t.remove(QLatin1Char('\r'));
+        for (const QString &para : t.split(QLatin1Char('\n'))) {
+            const QStringList l = wrapLines(para, it.font, innerW, it.wordWrap);
+            for (int i = 0; i < l.size(); ++i)
+                paraEnd.append(i == l.size() - 1);
+            lines += l;
+        }
+    } else {
+        lines = wrapLines(it.text, it.font, innerW, it.wordWrap);
+    }
     const double lh = fm.height() + it.lineSpacing;
     const double total = lines.size() * lh - it.lineSpacing;
     double y = it.rect.top() + it.gapY;
@@ -123,13 +168,17 @@ static void drawText(QPainter &p, const PreparedItem &it)
         p.setClipRect(it.rect);
         clipped = true;
     }
-    for (const QString &l : lines) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &l = lines[i];
         double x = it.rect.left() + it.gapX;
         if (it.hAlign == ReportProps::haRight)
             x = it.rect.right() - it.gapX - fm.horizontalAdvance(l);
         else if (it.hAlign == ReportProps::haCenter)
             x = it.rect.left() + (it.rect.width() - fm.horizontalAdvance(l)) / 2;
-        p.drawText(QPointF(x, y + fm.ascent()), l);
+        if (it.hAlign == ReportProps::haBlock && !paraEnd.value(i, true))
+            drawJustified(p, fm, l, QPointF(x, y + fm.ascent()), innerW);
+        else
+            p.drawText(QPointF(x, y + fm.ascent()), l);
         y += lh;
     }
     if (clipped)
@@ -138,21 +187,56 @@ static void drawText(QPainter &p, const PreparedItem &it)
 
 static void drawBarcode(QPainter &p, const PreparedItem &it)
 {
-    if (it.modules.isEmpty())
+    if (it.modules.isEmpty() && it.matrix.isEmpty())
         return;
+    const QColor ink = it.textColor.isValid() ? it.textColor : QColor(Qt::black);
+    p.save();
+    // Drawn unrotated, its length along x, then turned about the box's top left corner so that
+    // bars wider than the box run on past its right (or, turned, its lower) edge.
+    const bool upright = it.rotation == 90 || it.rotation == 270;
+    double len = upright ? it.rect.height() : it.rect.width();
+    const double thick = upright ? it.rect.width() : it.rect.height();
+    if (it.matrix.isEmpty() && it.moduleWidth > 0)
+        len = it.moduleWidth * it.modules.size();
+    const QPointF tl = it.rect.topLeft();
+    switch (it.rotation) {
+    case 90:
+        p.translate(tl.x(), tl.y() + len);
+        break;
+    case 180:
+        p.translate(tl.x() + len, tl.y() + thick);
+        break;
+    case 270:
+        p.translate(tl.x() + thick, tl.y());
+        break;
+    default:
+        p.translate(tl);
+    }
+    p.rotate(-it.rotation);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    if (!it.matrix.isEmpty()) {
+        const int n = int(it.matrix.size());
+        const double side = std::min(len, thick), m = side / n;
+        const QPointF at((len - side) / 2, (thick - side) / 2);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (it.matrix[y][x] == QLatin1Char('1'))
+                    p.drawRect(QRectF(at.x() + x * m, at.y() + y * m, m, m));
+        p.restore();
+        return;
+    }
+    const int n = int(it.modules.size());
+    const double mw = it.moduleWidth > 0 ? it.moduleWidth : len / n;
+    const double width = mw * n;
     double textH = 0;
-    QFont f = it.font;
-    if (it.showText) {
-        textH = metrics(f).height();
-        if (textH > it.rect.height() / 2)
+    if (it.showText && !it.text.isEmpty()) {
+        textH = metrics(it.font).height();
+        if (textH > thick / 2)
             textH = 0;
     }
-    const double barH = it.rect.height() - textH;
-    const double mw = it.rect.width() / it.modules.size();
-    p.setPen(Qt::NoPen);
-    p.setBrush(it.textColor.isValid() ? it.textColor : QColor(Qt::black));
+    const double barH = thick - textH;
     int i = 0;
-    const int n = int(it.modules.size());
     while (i < n) {
         if (it.modules[i] != QLatin1Char('1')) {
             ++i;
@@ -161,16 +245,16 @@ static void drawBarcode(QPainter &p, const PreparedItem &it)
         int j = i;
         while (j < n && it.modules[j] == QLatin1Char('1'))
             ++j;
-        p.drawRect(QRectF(it.rect.left() + i * mw, it.rect.top(), (j - i) * mw, barH));
+        p.drawRect(QRectF(i * mw, 0, (j - i) * mw, barH));
         i = j;
     }
     if (textH > 0) {
-        p.setFont(f);
+        p.setFont(it.font);
         p.setPen(it.textColor);
-        const double w = metrics(f).horizontalAdvance(it.text);
-        p.drawText(QPointF(it.rect.left() + (it.rect.width() - w) / 2, it.rect.top() + barH + metrics(f).ascent()),
-                   it.text);
+        const double w = metrics(it.font).horizontalAdvance(it.text);
+        p.drawText(QPointF((width - w) / 2, barH + metrics(it.font).ascent()), it.text);
     }
+    p.restore();
 }
 
 static void drawPicture(QPainter &p, const PreparedItem &it)
@@ -455,7 +539,7 @@ bool PreparedReport::exportHtml(const QString &path) const
         for (const PreparedItem &it : pg.items) {
             if (it.kind != PreparedItem::Text || it.text.isEmpty())
                 continue;
-            const char *align = it.hAlign == 1 ? "right" : it.hAlign == 2 ? "center" : "left";
+            const char *align = it.hAlign == 1 ? "right" : it.hAlign == 2 ? "center" : it.hAlign == 3 ? "justify" : "left";
             out += QStringLiteral("<div class=\"t\" style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
                                   "text-align:%5;font-size:%6px;%7\">%8</div>\n")
                        .arg(qRound(it.rect.left()))

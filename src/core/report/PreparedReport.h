@@ -35,9 +35,12 @@ struct PreparedItem {
     // Picture
     QImage image;
     bool stretched = true, keepAspect = true, center = false;
-    // Barcode: '1' bar, '0' space; text shown under it
+    // Barcode: '1' bar, '0' space (or rows of a QR code); text shown under it
     QString modules;
+    QVector<QString> matrix;
     bool showText = true;
+    double moduleWidth = 0; // 96-dpi pixels; 0 spreads the modules over the box
+    int rotation = 0;       // degrees counter-clockwise: 0, 90, 180, 270
 };
 
 struct PreparedPage {

@@ -70,11 +70,20 @@ int RunReportCommand(const QStringList &args)
     if (!QFileInfo::exists(path))
         path = ReportFilePath(templ);
     TfrxReport report;
-    if (!report.LoadFromFile(path))
-        err(QStringLiteral("template not found or unreadable, printing an empty report: %1").arg(path));
-    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-        if (!report.SetText(it.key(), it.value()))
-            err(QStringLiteral("no text box named %1").arg(it.key()));
+    if (!report.LoadFromFile(path)) {
+        if (!report.LoadError().isEmpty()) {
+            err(QStringLiteral("cannot read template %1: %2").arg(path, report.LoadError()));
+            return 1;
+        }
+        err(QStringLiteral("template not found, printing an empty report: %1").arg(path));
+    }
+    // A name sets the text box and the report variable of that name, whichever the template has.
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        const bool box = report.SetText(it.key(), it.value());
+        report.SetVariable(it.key(), it.value());
+        if (!box && !report.HasVariable(it.key()))
+            err(QStringLiteral("no text box or variable named %1").arg(it.key()));
+    }
 
     Dataset master(&dm->ADOcnn, QStringLiteral("frxDM"));
     Dataset detail(&dm->ADOcnn, QStringLiteral("frxDD"));

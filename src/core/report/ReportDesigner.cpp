@@ -1,4 +1,5 @@
 #include "ReportDesigner.h"
+#include "Barcode.h"
 #include "PubUnit.h"
 #include "ReportEngine.h"
 #include "ReportProps.h"
@@ -939,7 +940,9 @@ void ReportDesigner::setSelectedFont(const QFont &f)
     if (!m_sel || !isObject(m_sel))
         return;
     pushUndo();
-    m_sel->setAttr(QStringLiteral("Font.Name"), f.family());
+    // A family drawn with a substitute (Arial with Liberation Sans) keeps the name the shop chose.
+    if (f.family().compare(ReportProps::resolveFamily(m_sel->attr(QStringLiteral("Font.Name"))), Qt::CaseInsensitive) != 0)
+        m_sel->setAttr(QStringLiteral("Font.Name"), f.family());
     int px = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96.0 / 72.0);
     m_sel->setAttr(QStringLiteral("Font.Height"), QString::number(-std::max(1, px)));
     const int style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
@@ -1069,7 +1072,10 @@ void ReportDesigner::refreshProps()
     const bool memo = isMemo(s);
     const bool obj = isObject(s);
     const bool barcode = s && s->name().compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0;
-    lblSelected->setText(s ? QStringLiteral("%1  %2").arg(s->name(), s->attr(QStringLiteral("Name"))) : QString());
+    QString note;
+    if (barcode && !Barcode::isSupported(s->attr(QStringLiteral("BarType"), QStringLiteral("bcCode128"))))
+        note = QStringLiteral("  （不支持的条码类型，打印时只印出文字）");
+    lblSelected->setText(s ? QStringLiteral("%1  %2%3").arg(s->name(), s->attr(QStringLiteral("Name")), note) : QString());
     const QString text = memo ? ReportEngine::memoText(s) : barcode ? s->attr(QStringLiteral("Expression")) : QString();
     if (edtText->toPlainText() != text)
         edtText->setPlainText(text);

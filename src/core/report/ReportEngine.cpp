@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,7 +61,7 @@ bool isDataKind(BandKind k)
     return k == BandKind::MasterData || k == BandKind::DetailData || k == BandKind::SubdetailData;
 }
 
-enum class ObjKind { Memo, Line, Shape, Picture, Barcode, None };
+enum class ObjKind { Memo, Line, Shape, Picture, Barcode, Subreport, None };
 
 ObjKind objKind(const QString &el)
 {
@@ -73,7 +75,10 @@ ObjKind objKind(const QString &el)
         return ObjKind::Shape;
     if (el.compare(QLatin1String("TfrxPictureView"), Qt::CaseInsensitive) == 0)
         return ObjKind::Picture;
-    if (el.compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0)
+    if (el.compare(QLatin1String("TfrxSubreport"), Qt::CaseInsensitive) == 0)
+        return ObjKind::Subreport;
+    if (el.compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0 ||
+        el.compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0)
         return ObjKind::Barcode;
     return ObjKind::None;
 }
@@ -109,6 +114,10 @@ struct Obj {
     bool autoWidth = false;
     ExprPtr barExpr;
     QString barType;
+    Barcode::Options barOptions;
+    double zoom = 1;
+    bool autoSize = true;
+    QString subPage; // the page a sub-report prints
     PreparedItem proto;
     QVector<Agg *> aggs;
 };
@@ -127,6 +136,7 @@ struct Band {
     ExprPtr condition;
     bool printOnFirst = true, printOnLast = true, reprint = false;
     QVector<Obj> objs;
+    bool hasSubreport = false; // in the band or its children: the rows must be moved to
     Band *header = nullptr, *footer = nullptr;
     QVector<Band *> groups, groupFooters;
     QVector<Band *> details;
@@ -150,10 +160,21 @@ struct Page {
 
 QString memoText(const XmlNode *n)
 {
-    for (const char *a : {"Text", "Memo.Text", "Memo.UTF8W", "Memo.UTF8"})
+    for (const char *a : {"Text", "Memo.Text", "Memo.UTF8W"})
         if (n->has(QLatin1String(a)))
             return n->attr(QLatin1String(a));
-    return QString();
+    const QString utf8 = n->attr(QStringLiteral("Memo.UTF8"));
+    // Old designers wrote this one's UTF-8 bytes one by one as character references (&#208;&#159;).
+    bool bytes = true;
+    for (QChar c : utf8)
+        bytes = bytes && c.unicode() <= 0xFF;
+    if (bytes) {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString s = dec(utf8.toLatin1());
+        if (!dec.hasError())
+            return s;
+    }
+    return utf8;
 }
 
 QImage pictureOf(const XmlNode *n)
@@ -207,6 +228,10 @@ DisplayFormat memoFormat(const XmlNode *n)
         f.kind = DisplayFormat::DateTime;
     else if (k == QLatin1String("fkboolean") || k == QLatin1String("3"))
         f.kind = DisplayFormat::Boolean;
+    if (n->has(QStringLiteral("DisplayFormat.DecimalSeparator")))
+        f.decimalSeparator = n->attr(QStringLiteral("DisplayFormat.DecimalSeparator"));
+    if (n->has(QStringLiteral("DisplayFormat.ThousandSeparator")))
+        f.thousandSeparator = n->attr(QStringLiteral("DisplayFormat.ThousandSeparator"));
     return f;
 }
 
@@ -283,7 +308,18 @@ Obj makeObj(const XmlNode *n, ObjKind kind)
     case ObjKind::Barcode: {
         p.kind = PreparedItem::Barcode;
         p.showText = flag(n, QStringLiteral("ShowText"), true);
-        o.barType = n->attr(QStringLiteral("BarType"), QStringLiteral("bcCode128"));
+        const bool twoD = n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0;
+        o.barType = n->attr(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode128"));
+        p.rotation = ((integer(n, QStringLiteral("Rotation"), 0) % 360) + 360) % 360 / 90 * 90;
+        o.zoom = num(n, QStringLiteral("Zoom"), 1);
+        if (o.zoom <= 0)
+            o.zoom = 1;
+        o.autoSize = flag(n, QStringLiteral("AutoSize"), true);
+        o.barOptions.checkDigit = flag(n, QStringLiteral("CalcCheckSum"), false);
+        o.barOptions.wideRatio = num(n, QStringLiteral("WideBarRatio"), 2);
+        for (const auto &a : n->attrs())
+            if (a.first.endsWith(QLatin1String("ErrorLevels"), Qt::CaseInsensitive) && !a.second.trimmed().isEmpty())
+                o.barOptions.qrLevel = a.second.trimmed().back(); // ecL, ecM, ecQ, ecH
         QString expr = n->attr(QStringLiteral("Expression")).trimmed();
         if (!expr.isEmpty()) {
             if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']')))
@@ -296,6 +332,9 @@ Obj makeObj(const XmlNode *n, ObjKind kind)
             p.font.setPixelSize(11);
         break;
     }
+    case ObjKind::Subreport:
+        o.subPage = n->attr(QStringLiteral("Page")).trimmed();
+        break;
     case ObjKind::None:
         break;
     }
@@ -330,8 +369,10 @@ std::unique_ptr<Band> makeBand(const XmlNode *n, BandKind kind)
     }
     for (const XmlNode *c : n->elements()) {
         ObjKind k = objKind(c->name());
-        if (k != ObjKind::None && flag(c, QStringLiteral("Visible"), true))
+        if (k != ObjKind::None && flag(c, QStringLiteral("Visible"), true)) {
             b->objs.append(makeObj(c, k));
+            b->hasSubreport = b->hasSubreport || k == ObjKind::Subreport;
+        }
     }
     return b;
 }
@@ -404,6 +445,12 @@ std::unique_ptr<Page> makePage(const XmlNode *n)
                 if (c.get() != b.get() && c->kind == BandKind::Child &&
                     c->name.compare(b->childName, Qt::CaseInsensitive) == 0)
                     b->child = c.get();
+
+    for (auto &b : pg->bands) {
+        int depth = 0; // a chain of child bands may loop
+        for (Band *c = b->child; c && depth < 16; c = c->child, ++depth)
+            b->hasSubreport = b->hasSubreport || c->hasSubreport;
+    }
 
     std::stable_sort(ordered.begin(), ordered.end(), [](Band *a, Band *b) { return a->top < b->top; });
     Band *pendingHeader = nullptr;
@@ -478,10 +525,32 @@ std::unique_ptr<Page> makePage(const XmlNode *n)
     return pg;
 }
 
+// A kind this engine does not draw, or a value the kind cannot carry, prints as its text:
+// never as bars of another kind.
+void barcodeItem(const Obj &o, const QString &value, PreparedItem &it)
+{
+    const Barcode::Symbol sym = Barcode::make(o.barType, value, o.barOptions);
+    if (!sym.valid()) {
+        it.kind = PreparedItem::Text;
+        it.text = value;
+        it.hAlign = haCenter;
+        it.vAlign = vaCenter;
+        return;
+    }
+    it.modules = sym.modules;
+    it.matrix = sym.matrix;
+    it.text = sym.human;
+    // Bars keep the module width the zoom gives them, however wide the box was saved;
+    // a box that does not size itself spreads them over its width.
+    if (o.autoSize && !sym.modules.isEmpty())
+        it.moduleWidth = o.zoom / sym.modulesPerNarrow;
+}
+
 class Runner : public ExprContext {
 public:
-    Runner(const QHash<QString, ReportSource *> &sources, const QHash<QString, QVariant> &vars)
-        : m_sources(sources), m_vars(vars)
+    Runner(const QHash<QString, ReportSource *> &sources, const QHash<QString, QVariant> &vars,
+           const QHash<QString, ExprPtr> &varExprs)
+        : m_sources(sources), m_vars(vars), m_varExprs(varExprs)
     {
     }
 
@@ -490,9 +559,20 @@ public:
         std::vector<std::unique_ptr<Page>> pages;
         if (root)
             for (const XmlNode *c : root->elements())
-                if (c->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) == 0 &&
-                    flag(c, QStringLiteral("Visible"), true))
+                if (c->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) == 0)
                     pages.push_back(makePage(c));
+        // Pages a sub-report places print inside it, not as pages of their own.
+        QSet<QString> placed;
+        for (auto &p : pages)
+            for (auto &b : p->bands)
+                for (const Obj &o : b->objs)
+                    if (o.kind == ObjKind::Subreport && !o.subPage.isEmpty())
+                        placed.insert(o.subPage.toLower());
+        for (auto &p : pages) {
+            const QString name = p->n->attr(QStringLiteral("Name")).toLower();
+            if (placed.contains(name))
+                m_subPages.insert(name, p.get());
+        }
         for (auto &p : pages)
             bindAggregates(*p);
         for (ReportSource *s : m_sources)
@@ -500,7 +580,9 @@ public:
         for (auto it = m_sources.constBegin(); it != m_sources.constEnd(); ++it)
             m_rows[it.key()] = it.value()->currentRow();
         for (auto &p : pages)
-            runPage(*p);
+            if (flag(p->n, QStringLiteral("Visible"), true) &&
+                !m_subPages.contains(p->n->attr(QStringLiteral("Name")).toLower()))
+                runPage(*p);
         for (ReportSource *s : m_sources)
             s->endRun();
         // The page count is known only now.
@@ -544,6 +626,11 @@ public:
             out->v = qint64(m_line);
         } else if (m_vars.contains(l)) {
             out->v = m_vars.value(l);
+        } else if (m_varExprs.contains(l) && !m_evaluating.contains(l)) {
+            m_evaluating.insert(l); // a variable that names itself prints as nothing
+            const bool ok = ReportExpr::eval(m_varExprs.value(l).get(), *this, out);
+            m_evaluating.remove(l);
+            return ok;
         } else {
             return false;
         }
@@ -578,7 +665,7 @@ private:
                 for (const ReportExpr::TextPart &p : o.parts)
                     ReportExpr::collectAggregates(p.expr, nodes);
                 for (ExprNode *n : nodes) {
-                    Band *target = byName.value(n->band.toLower());
+                    Band *target = n->band.isEmpty() ? dataBandOf(pg, owner) : byName.value(n->band.toLower());
                     if (!target || !isDataKind(target->kind))
                         continue;
                     m_aggStore.push_back(std::make_unique<Agg>());
@@ -596,6 +683,22 @@ private:
             bindIn(b.get());
     }
 
+    // The data band a band's aggregates without a band name run over: the one a header, footer
+    // or group band belongs to; for the page-wide bands the page's first list.
+    static Band *dataBandOf(Page &pg, Band *b, int depth = 0)
+    {
+        if (isDataKind(b->kind))
+            return b;
+        for (auto &c : pg.bands)
+            if (c->child == b && depth < 16) // a chain of child bands may loop
+                return dataBandOf(pg, c.get(), depth + 1);
+        for (auto &d : pg.bands)
+            if (isDataKind(d->kind) &&
+                (d->footer == b || d->header == b || d->groups.contains(b) || d->groupFooters.contains(b)))
+                return d.get();
+        return pg.masters.value(0);
+    }
+
     ReportSource *sourceOf(const Band *b) const { return b->alias.isEmpty() ? nullptr : m_sources.value(b->alias); }
 
     int rowsOf(const Band *b) const
@@ -611,6 +714,7 @@ private:
     void runPage(Page &pg)
     {
         m_pg = &pg;
+        m_x0 = pg.lm;
         m_pageInReport = 0;
         openPage(true);
         if (pg.title) {
@@ -628,7 +732,7 @@ private:
 
     double freeBottom() const
     {
-        if (m_pg->endless)
+        if (m_pg->endless || m_subDepth > 0)
             return std::numeric_limits<double>::max();
         double b = m_pg->hPx - m_pg->bm;
         if (m_pg->pageFooter && m_pg->pageFooter->visible)
@@ -683,7 +787,7 @@ private:
             double h;
             QVector<PreparedItem> items = renderBand(pf, &h);
             const double y = m_pg->endless ? m_y : m_pg->hPx - m_pg->bm - h;
-            emitItems(items, m_pg->lm + pf->left, y);
+            emitItems(items, m_x0 + pf->left, y);
             if (m_pg->endless)
                 m_y += h;
             resetOwned(pf);
@@ -706,7 +810,7 @@ private:
             return;
         double h;
         QVector<PreparedItem> items = renderBand(b, &h);
-        emitItems(items, m_pg->lm + b->left, m_y);
+        emitItems(items, m_x0 + b->left, m_y);
         m_y += h;
         resetOwned(b);
         if (b->child)
@@ -717,7 +821,7 @@ private:
     {
         if (!b->visible)
             return;
-        if (b->startNewPage && m_y > m_bodyStart + 0.01)
+        if (b->startNewPage && m_y > m_bodyStart + 0.01 && m_subDepth == 0)
             newPageBreak();
         double h;
         QVector<PreparedItem> items = renderBand(b, &h);
@@ -725,11 +829,46 @@ private:
             newPageBreak();
             items = renderBand(b, &h); // page numbers may have changed
         }
-        emitItems(items, m_pg->lm + b->left, m_y);
+        if (m_y + h > freeBottom() + 0.01)
+            emitAcrossPages(items, h, m_x0 + b->left);
+        else
+            emitItems(items, m_x0 + b->left, m_y);
         m_y += h;
         resetOwned(b);
         if (b->child)
             placeBand(b->child);
+    }
+
+    static double itemTop(const PreparedItem &it)
+    {
+        return it.kind == PreparedItem::Line ? std::min(it.line.y1(), it.line.y2()) : it.rect.top();
+    }
+    static double itemBottom(const PreparedItem &it)
+    {
+        return it.kind == PreparedItem::Line ? std::max(it.line.y1(), it.line.y2()) : it.rect.bottom();
+    }
+
+    // A band taller than a whole page (a long sub-report) goes on over the next pages, cut between
+    // its objects: an object the page bottom would cut starts the next page. On return m_y + h is
+    // where the band ends on the last page.
+    void emitAcrossPages(QVector<PreparedItem> &items, double &h, double x)
+    {
+        double offset = 0; // band position at the top of the current page
+        while (h - offset > freeBottom() - m_y + 0.01 && freeBottom() - m_y > 1) {
+            double cut = offset + (freeBottom() - m_y);
+            for (const PreparedItem &it : items)
+                if (itemTop(it) > offset + 0.01 && itemTop(it) < cut && itemBottom(it) > cut + 0.01)
+                    cut = itemTop(it);
+            QVector<PreparedItem> here, rest;
+            for (PreparedItem &it : items)
+                (itemTop(it) < cut - 0.01 ? here : rest).append(std::move(it));
+            emitItems(here, x, m_y - offset);
+            newPageBreak();
+            offset = cut;
+            items = std::move(rest);
+        }
+        emitItems(items, x, m_y - offset);
+        h -= offset;
     }
 
     void emitItems(QVector<PreparedItem> &items, double dx, double dy)
@@ -810,7 +949,8 @@ private:
         const int n = rowsOf(d);
         if (n <= 0)
             return;
-        const bool move = !d->details.isEmpty();
+        // A detail, or a sub-report's list, follows the row the cursor is on.
+        const bool move = !d->details.isEmpty() || d->hasSubreport;
         m_active.append(d);
         if (d->header)
             placeBand(d->header);
@@ -900,7 +1040,14 @@ private:
             ExprValue v;
             if (!ReportExpr::eval(p.expr.get(), *this, &v))
                 continue;
-            out += valueText(v, p.format.isEmpty() ? o.fmt : DisplayFormat::fromSuffix(p.format), o.hideZeros);
+            DisplayFormat f = o.fmt;
+            if (!p.format.isEmpty()) {
+                // A format in the bracket keeps the box's separators.
+                f = DisplayFormat::fromSuffix(p.format);
+                f.decimalSeparator = o.fmt.decimalSeparator;
+                f.thousandSeparator = o.fmt.thousandSeparator;
+            }
+            out += valueText(v, f, o.hideZeros);
         }
         return out;
     }
@@ -920,15 +1067,69 @@ private:
         return evalParts(o);
     }
 
+    // Lays a sub-report's page out at the top left of a box of the given width: its title, lists
+    // and summary (the page bands of the page that holds it go on being its own). Returns the
+    // height it takes.
+    double runSubreport(const QString &pageName, QVector<PreparedItem> *out)
+    {
+        Page *sub = m_subPages.value(pageName.toLower());
+        if (!sub || m_subDepth >= 8 || m_subStack.contains(sub)) // a page placed in itself
+            return 0;
+        PreparedPage capture;
+        PreparedPage *savedPage = m_page;
+        Page *savedPg = m_pg;
+        const double savedY = m_y, savedStart = m_bodyStart, savedX0 = m_x0;
+        const QHash<QString, int> savedRows = m_rows; // lists of the sub-report leave their rows
+        m_page = &capture;
+        m_pg = sub;
+        m_y = m_bodyStart = m_x0 = 0;
+        ++m_subDepth;
+        m_subStack.append(sub);
+        if (sub->title)
+            placeBand(sub->title);
+        for (Band *m : sub->masters)
+            printData(m);
+        if (sub->summary)
+            placeBand(sub->summary);
+        m_subStack.removeLast();
+        --m_subDepth;
+        const double h = m_y;
+        m_page = savedPage;
+        m_pg = savedPg;
+        m_y = savedY;
+        m_bodyStart = savedStart;
+        m_x0 = savedX0;
+        m_rows = savedRows;
+        *out = std::move(capture.items);
+        return h;
+    }
+
     QVector<PreparedItem> renderBand(Band *b, double *height)
     {
         QVector<PreparedItem> items;
         items.reserve(b->objs.size());
         QVector<double> grow(b->objs.size(), 0);
+        QVector<QVector<PreparedItem>> inner(b->objs.size()); // what sub-reports hold
         bool anyGrow = false;
         for (int i = 0; i < b->objs.size(); ++i) {
             const Obj &o = b->objs[i];
             PreparedItem it = o.proto;
+            if (o.kind == ObjKind::Subreport) {
+                // The band grows with the sub-report's rows, and what is below moves down.
+                const double h = runSubreport(o.subPage, &inner[i]);
+                for (PreparedItem &sub : inner[i]) {
+                    sub.rect.translate(o.r.topLeft());
+                    if (sub.kind == PreparedItem::Line)
+                        sub.line.translate(o.r.topLeft());
+                }
+                if (h > o.r.height()) {
+                    grow[i] = h - o.r.height();
+                    it.rect.setHeight(h);
+                    anyGrow = anyGrow || grow[i] > 0.01;
+                }
+                items.append(std::move(it));
+                continue;
+            }
             if (o.kind == ObjKind::Memo) {
                 it.text = objText(o);
                 if (o.autoWidth && !it.text.isEmpty()) {
@@ -954,10 +1155,7 @@ private:
                     }
                 }
             } else if (o.kind == ObjKind::Barcode) {
-                const QString value = objText(o);
-                QString human;
-                it.modules = Barcode::encode(o.barType, value, &human);
-                it.text = it.modules.isEmpty() ? QString() : human;
+                barcodeItem(o, objText(o), it);
             }
             items.append(std::move(it));
         }
@@ -987,6 +1185,11 @@ private:
                     items[i].rect.translate(0, s);
                     if (items[i].kind == PreparedItem::Line)
                         items[i].line.translate(0, s);
+                    for (PreparedItem &sub : inner[i]) {
+                        sub.rect.translate(0, s);
+                        if (sub.kind == PreparedItem::Line)
+                            sub.line.translate(0, s);
+                    }
                 }
                 if (s > 0 || grow[i] > 0.01) {
                     const PreparedItem &it = items[i];
@@ -1004,14 +1207,29 @@ private:
                 items[i].rect.setBottom(h);
         }
         *height = h;
-        return items;
+        if (!b->hasSubreport)
+            return items;
+        QVector<PreparedItem> out;
+        for (int i = 0; i < items.size(); ++i) {
+            if (b->objs[i].kind == ObjKind::Subreport)
+                out += std::move(inner[i]); // the box itself draws nothing
+            else
+                out.append(std::move(items[i]));
+        }
+        return out;
     }
 
     const QHash<QString, ReportSource *> &m_sources;
     const QHash<QString, QVariant> &m_vars;
+    const QHash<QString, ExprPtr> &m_varExprs;
+    QSet<QString> m_evaluating;
     QHash<QString, int> m_rows;
     QHash<QString, int> m_fieldCache;
     QHash<const ExprNode *, Agg *> m_aggs;
+    QHash<QString, Page *> m_subPages; // by lower-case page name
+    QVector<Page *> m_subStack;
+    int m_subDepth = 0;
+    double m_x0 = 0; // where bands start across: the left margin, or a sub-report's left
     std::vector<std::unique_ptr<Agg>> m_aggStore;
     PreparedReport m_out;
     PreparedPage *m_page = nullptr;
@@ -1036,6 +1254,62 @@ QString ReportEngine::canonicalAlias(const QString &alias)
     return a;
 }
 
+ReportEngine::DatasetNames ReportEngine::templateDatasets(const XmlNode *root)
+{
+    DatasetNames out;
+    if (!root)
+        return out;
+    struct DataBand {
+        int page;
+        double top;
+        BandKind kind;
+        QString name;
+    };
+    QVector<DataBand> bands;
+    int page = 0;
+    for (const XmlNode *pg : root->elements()) {
+        if (pg->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) != 0)
+            continue;
+        ++page;
+        for (const XmlNode *c : pg->elements()) {
+            const BandKind k = bandKind(c->name());
+            const QString ds = (c->has(QStringLiteral("DataSetName")) ? c->attr(QStringLiteral("DataSetName"))
+                                                                      : c->attr(QStringLiteral("DataSet")))
+                                   .trimmed();
+            if (isDataKind(k) && !ds.isEmpty())
+                bands.append({page, num(c, QStringLiteral("Top")), k, ds});
+        }
+    }
+    std::stable_sort(bands.begin(), bands.end(), [](const DataBand &a, const DataBand &b) {
+        return a.page != b.page ? a.page < b.page : a.top < b.top;
+    });
+    for (const DataBand &b : bands)
+        if (b.kind == BandKind::MasterData) {
+            out.master = b.name;
+            break;
+        }
+    if (out.master.isEmpty() && !bands.isEmpty())
+        out.master = bands.first().name; // a detail band without a master prints as one
+    const QString m = canonicalAlias(out.master);
+    for (int pass = 0; pass < 2 && out.detail.isEmpty(); ++pass)
+        for (const DataBand &b : bands)
+            if ((pass == 1 || b.kind != BandKind::MasterData) && canonicalAlias(b.name) != m) {
+                out.detail = b.name;
+                break;
+            }
+    // Without data bands, fields name the datasets the template lists.
+    if (out.master.isEmpty())
+        if (const XmlNode *list = root->firstElement(QStringLiteral("Datasets"))) {
+            QStringList names;
+            for (const XmlNode *item : list->elements())
+                if (!item->attr(QStringLiteral("DataSetName")).trimmed().isEmpty())
+                    names.append(item->attr(QStringLiteral("DataSetName")).trimmed());
+            out.master = names.value(0);
+            out.detail = names.value(1);
+        }
+    return out;
+}
+
 QString ReportEngine::memoText(const XmlNode *memo) { return ::memoText(memo); }
 
 bool ReportEngine::isBandElement(const QString &element) { return bandKind(element) != BandKind::None; }
@@ -1056,19 +1330,32 @@ PreparedItem ReportEngine::designItem(const XmlNode *n)
     }
     Obj o = makeObj(n, k);
     PreparedItem it = o.proto;
-    if (k == ObjKind::Memo) {
+    if (k == ObjKind::Subreport) {
+        it.text = QStringLiteral("子报表：%1").arg(o.subPage);
+        it.frame.typ = 15;
+        it.frame.color = Qt::gray;
+        it.frame.style = Qt::DashLine;
+    } else if (k == ObjKind::Memo) {
         it.text = o.dataField.isEmpty() ? o.rawText
                                         : QStringLiteral("[%1.\"%2\"]")
                                               .arg(n->has(QStringLiteral("DataSetName")) ? n->attr(QStringLiteral("DataSetName"))
                                                                                          : o.alias,
                                                    o.dataField);
     } else if (k == ObjKind::Barcode) {
-        QString human;
-        it.modules = Barcode::encode(o.barType, QStringLiteral("12345678"), &human);
         QString shown = n->attr(QStringLiteral("Expression"));
         if (shown.isEmpty())
             shown = o.dataField.isEmpty() ? o.rawText : o.dataField;
-        it.text = shown.isEmpty() ? human : shown;
+        if (!Barcode::isSupported(o.barType)) {
+            barcodeItem(o, QStringLiteral("不支持的条码类型 %1：%2").arg(o.barType, shown), it);
+            return it;
+        }
+        // A sample the kind can carry, as the designer draws it.
+        const QString sample = Barcode::is2D(o.barType) ? QStringLiteral("12345678")
+                               : o.barType.contains(QLatin1String("EAN8"), Qt::CaseInsensitive) ? QStringLiteral("1234567")
+                                                                                               : QStringLiteral("123456789012");
+        barcodeItem(o, sample, it);
+        if (!shown.isEmpty())
+            it.text = shown;
     }
     return it;
 }
@@ -1086,6 +1373,7 @@ void ReportEngine::setVariable(const QString &name, const QVariant &value) { m_v
 PreparedReport ReportEngine::prepare()
 {
     QHash<QString, QVariant> vars;
+    QHash<QString, ExprPtr> exprs;
     // Variables of the template first; values given by the program win.
     if (m_root)
         if (const XmlNode *v = m_root->firstElement(QStringLiteral("Variables")))
@@ -1096,9 +1384,13 @@ PreparedReport ReportEngine::prepare()
                 ExprPtr e = ReportExpr::parse(item->attr(QStringLiteral("Value")));
                 if (e && e->kind == ExprNode::Const)
                     vars.insert(name.toLower(), e->value);
+                else if (e)
+                    exprs.insert(name.toLower(), e); // evaluated where it is printed
             }
-    for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it)
+    for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it) {
         vars.insert(it.key(), it.value());
-    Runner r(m_sources, vars);
+        exprs.remove(it.key());
+    }
+    Runner r(m_sources, vars, exprs);
     return r.run(m_root);
 }

@@ -20,6 +20,13 @@ public:
 
     // The dataset names a template's bands and fields may use for our two bindings.
     static QString canonicalAlias(const QString &alias);
+    // The names a template gives its master and detail data, as written (empty when it has none):
+    // the dataset of the first master band, and of the first detail band (else of the first other
+    // data band) that runs over another dataset.
+    struct DatasetNames {
+        QString master, detail;
+    };
+    static DatasetNames templateDatasets(const XmlNode *root);
 
     // For the designer: element kinds, and an object drawn as designed (texts unevaluated).
     static bool isBandElement(const QString &element);

@@ -269,11 +269,17 @@ private:
     static ExprPtr reference(const QString &inside)
     {
         Parser p(inside);
-        if (!p.advance(false))
-            return nullptr;
-        ExprPtr e = p.nameOrField(false);
-        if (!e || p.m_tok.type != Tok::End)
-            return nullptr;
+        ExprPtr e;
+        if (p.advance(false))
+            e = p.nameOrField(false);
+        if (!e || p.m_tok.type != Tok::End) {
+            // A variable whose name is not one word: <Report Date>.
+            if (inside.trimmed().isEmpty() || inside.contains(QLatin1Char('"')) || inside.contains(QLatin1Char('\'')))
+                return nullptr;
+            e = std::make_shared<ExprNode>();
+            e->kind = ExprNode::Name;
+            e->name = inside.trimmed();
+        }
         return e;
     }
 
@@ -334,9 +340,13 @@ private:
             n->kind = ExprNode::Aggregate;
             n->name = up;
             int bandArg = up == QLatin1String("COUNT") ? 0 : 1;
-            if (args.size() <= bandArg || args[bandArg]->kind != ExprNode::Name)
+            if (bandArg == 1 && args.isEmpty())
                 return nullptr;
-            n->band = args[bandArg]->name;
+            // Without a band the aggregate runs over the data band its footer belongs to.
+            if (args.size() > bandArg && args[bandArg]->kind != ExprNode::Name)
+                return nullptr;
+            if (args.size() > bandArg)
+                n->band = args[bandArg]->name;
             if (args.size() > bandArg + 1) {
                 if (args[bandArg + 1]->kind != ExprNode::Const)
                     return nullptr;
@@ -916,6 +926,27 @@ QString dateTime(const QString &p, const QDateTime &dt)
     return out;
 }
 
+// Numbers come out with "." and ","; the separators between two digits become the format's,
+// while dots and commas of the surrounding text stay.
+static QString withSeparators(const QString &s, const DisplayFormat &f)
+{
+    if (f.decimalSeparator == QLatin1String(".") && f.thousandSeparator == QLatin1String(","))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const bool between = i > 0 && i + 1 < s.size() && s[i - 1].isDigit() && s[i + 1].isDigit();
+        if (between && c == QLatin1Char('.'))
+            out += f.decimalSeparator;
+        else if (between && c == QLatin1Char(','))
+            out += f.thousandSeparator;
+        else
+            out += c;
+    }
+    return out;
+}
+
 static QDateTime asDateTime(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate)
@@ -946,11 +977,15 @@ QString format(const ExprValue &v, const DisplayFormat &f)
         double d = ReportExpr::toDouble(v.v, &ok);
         if (!ok || v.v.typeId() == QMetaType::QDate || v.v.typeId() == QMetaType::QDateTime)
             return text(v);
+        QString s;
         if (f.format.contains(QLatin1Char('%'))) {
-            QString s = printfNumber(f.format, d, &ok);
-            return ok ? s : text(v);
+            s = printfNumber(f.format, d, &ok);
+            if (!ok)
+                return text(v);
+        } else {
+            s = FormatFloat(f.format, d);
         }
-        return FormatFloat(f.format, d);
+        return withSeparators(s, f);
     }
     case DisplayFormat::DateTime: {
         QDateTime dt = asDateTime(v.v);

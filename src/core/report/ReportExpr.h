@@ -66,6 +66,9 @@ struct DisplayFormat {
     enum Kind { Text, Numeric, DateTime, Boolean };
     Kind kind = Text;
     QString format;
+    // Separators numbers print with (Russian and Portuguese layouts write "," and " ").
+    QString decimalSeparator = QStringLiteral(".");
+    QString thousandSeparator = QStringLiteral(",");
     bool isSet() const { return kind != Text && !format.isEmpty(); }
     // From a " #" suffix: first letter the kind (n, d, b), the rest the pattern.
     static DisplayFormat fromSuffix(const QString &suffix);

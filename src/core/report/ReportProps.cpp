@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
+#include <fontconfig/fontconfig.h>
 
 namespace ReportProps {
 
@@ -171,30 +172,97 @@ QString cjkFamily()
     return fam;
 }
 
-QString resolveFamily(const QString &name)
+// Font names a Chinese designer picks; their Latin letters are the Chinese font's too.
+static bool isChineseFontName(const QString &name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 0x2E80)
+            return true;
+    static const QStringList names = {"SimSun", "NSimSun", "SimHei", "KaiTi", "KaiTi_GB2312", "FangSong",
+                                      "FangSong_GB2312", "Microsoft YaHei", "Microsoft JhengHei", "MingLiU",
+                                      "PMingLiU", "DFKai-SB", "YouYuan", "LiSu", "STSong", "STHeiti", "STKaiti",
+                                      "STFangsong", "DengXian", "SimSun-ExtB"};
+    for (const QString &n : names)
+        if (n.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+static QString installed(const QString &family)
+{
+    static const QStringList families = QFontDatabase::families();
+    for (const QString &f : families) {
+        if (f.compare(family, Qt::CaseInsensitive) == 0)
+            return f;
+        // A family several foundries ship is listed as "Nimbus Sans [urw]".
+        if (f.startsWith(family + QLatin1String(" ["), Qt::CaseInsensitive))
+            return f.left(family.size());
+    }
+    return QString();
+}
+
+// What fontconfig makes of a family that is not installed: the first installed font its
+// configuration binds to the name (the metric-compatible ones, Liberation Sans for Arial), and
+// the font it would draw the name with at all.
+static void askFontconfig(const QString &name, QString *metric, QString *closest)
+{
+    FcPattern *pat = FcPatternCreate();
+    const QByteArray utf8 = name.toUtf8();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(utf8.constData()));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcValue v;
+    FcValueBinding binding;
+    for (int i = 1; FcPatternGetWithBinding(pat, FC_FAMILY, i, &v, &binding) == FcResultMatch; ++i) {
+        if (binding == FcValueBindingWeak || v.type != FcTypeString)
+            continue; // weak bindings are the generic fallbacks of every name
+        const QString f = installed(QString::fromUtf8(reinterpret_cast<const char *>(v.u.s)));
+        if (!f.isEmpty()) {
+            *metric = f;
+            break;
+        }
+    }
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    if (FcPattern *match = FcFontMatch(nullptr, pat, &res)) {
+        FcChar8 *fam = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
+            *closest = installed(QString::fromUtf8(reinterpret_cast<const char *>(fam)));
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+}
+
+QStringList resolveFamilies(const QString &name)
 {
     static QMutex lock;
-    static QHash<QString, QString> cache;
+    static QHash<QString, QStringList> cache;
     QMutexLocker guard(&lock);
     auto it = cache.constFind(name);
     if (it != cache.constEnd())
         return *it;
-    QString fam;
-    if (!name.isEmpty())
-        for (const QString &f : QFontDatabase::families())
-            if (f.compare(name, Qt::CaseInsensitive) == 0) {
-                fam = f;
-                break;
-            }
-    if (fam.isEmpty())
-        fam = cjkFamily();
-    cache.insert(name, fam);
-    return fam;
+    const QString cjk = cjkFamily();
+    QString fam = name.trimmed().isEmpty() ? QString() : installed(name.trimmed());
+    if (fam.isEmpty() && !name.trimmed().isEmpty() && !isChineseFontName(name)) {
+        QString metric, closest;
+        askFontconfig(name.trimmed(), &metric, &closest);
+        fam = !metric.isEmpty() ? metric : closest;
+    }
+    // Chinese characters a Latin font lacks come from the Chinese font, as on the shop's Windows.
+    QStringList out;
+    if (!fam.isEmpty())
+        out.append(fam);
+    if (!out.contains(cjk))
+        out.append(cjk);
+    cache.insert(name, out);
+    return out;
 }
+
+QString resolveFamily(const QString &name) { return resolveFamilies(name).first(); }
 
 QFont font(const XmlNode *n)
 {
-    QFont f(resolveFamily(n ? n->attr(QStringLiteral("Font.Name")) : QString()));
+    QFont f;
+    f.setFamilies(resolveFamilies(n ? n->attr(QStringLiteral("Font.Name")) : QString()));
     double h = num(n, QStringLiteral("Font.Height"), -13);
     if (h == 0)
         h = -13;

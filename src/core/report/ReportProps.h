@@ -31,7 +31,11 @@ int vAlign(const XmlNode *n);
 QString hAlignName(int a);
 QString vAlignName(int a);
 
-// The family a report font is drawn with: the named one when installed, else the CJK family.
+// The families a report font is drawn with, first the one for its letters: the named family when
+// installed, else fontconfig's metric-compatible substitute (Liberation Sans for Arial), else the
+// font fontconfig draws the name with; the CJK family for Chinese font names. The CJK family comes
+// last for the Chinese characters the first one lacks.
+QStringList resolveFamilies(const QString &name);
 QString resolveFamily(const QString &name);
 QString cjkFamily();
 // Font of an object (Font.Name, Font.Height, Font.Style) with pixel size in 96-dpi pixels.

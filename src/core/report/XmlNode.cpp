@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <iconv.h>
@@ -128,46 +130,194 @@ static QByteArray inflateGzip(const QByteArray &in, bool *ok)
     return out;
 }
 
-static QString fromGb18030(const QByteArray &bytes)
+// Strict decoding: false when a byte sequence is not valid in the code page.
+static bool decodeStrict(const QByteArray &bytes, const char *codec, QString *out)
 {
-    QStringDecoder dec("GB18030");
+    QStringDecoder dec(codec, QStringDecoder::Flag::Stateless);
     if (dec.isValid()) {
-        QString s = dec(bytes);
-        return dec.hasError() ? QString() : s;
+        *out = dec(bytes);
+        return !dec.hasError();
     }
-    // Without ICU behind Qt, the C library still knows the code page.
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    // Without ICU behind Qt, the C library still knows the code pages.
+    iconv_t cd = iconv_open("UTF-8", codec);
     if (cd == iconv_t(-1))
-        return {};
-    QByteArray out(bytes.size() * 2 + 16, '\0');
+        return false;
+    QByteArray buf(bytes.size() * 4 + 16, '\0');
     char *inp = const_cast<char *>(bytes.constData());
     size_t inLeft = size_t(bytes.size());
-    char *outp = out.data();
-    size_t outLeft = size_t(out.size());
+    char *outp = buf.data();
+    size_t outLeft = size_t(buf.size());
     size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
     iconv_close(cd);
     if (r == size_t(-1))
-        return {};
-    out.truncate(out.size() - int(outLeft));
-    return QString::fromUtf8(out);
+        return false;
+    buf.truncate(buf.size() - qsizetype(outLeft));
+    *out = QString::fromUtf8(buf);
+    return true;
 }
 
-QString decode(const QByteArray &raw)
+// Decodes whatever it can; bad sequences become replacement characters.
+static QString decodeLenient(const QByteArray &bytes, const char *codec)
+{
+    QStringDecoder dec(codec, QStringDecoder::Flag::Stateless);
+    return dec.isValid() ? QString(dec(bytes)) : QString::fromLatin1(bytes);
+}
+
+const char *codecOfCharset(int charset)
+{
+    switch (charset) {
+    case 0:
+        return "windows-1252";
+    case 128:
+        return "Shift_JIS";
+    case 129:
+        return "windows-949";
+    case 134:
+        return "GB18030";
+    case 136:
+        return "Big5";
+    case 161:
+        return "windows-1253";
+    case 162:
+        return "windows-1254";
+    case 163:
+        return "windows-1258";
+    case 177:
+        return "windows-1255";
+    case 178:
+        return "windows-1256";
+    case 186:
+        return "windows-1257";
+    case 204:
+        return "windows-1251";
+    case 222:
+        return "windows-874";
+    case 238:
+        return "windows-1250";
+    default: // 1 default, 2 symbol, 255 OEM: nothing to go by
+        return nullptr;
+    }
+}
+
+// The code pages a file written on Windows may use, most likely first. Chinese shops' files are
+// GB18030 unless their fonts name another script; a file whose fonts name only another code page
+// (Cyrillic, Western) tries that first, since short words of it are also valid GB18030.
+static QList<const char *> legacyCodecs(const QByteArray &bytes)
+{
+    static const QRegularExpression re(QStringLiteral("Font\\.Charset\\s*=\\s*\"(\\d+)\""),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QHash<int, int> counts;
+    const QString latin = QString::fromLatin1(bytes);
+    for (auto it = re.globalMatch(latin); it.hasNext();)
+        counts[it.next().captured(1).toInt()]++;
+    QList<int> named;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (codecOfCharset(it.key()) && it.key() != 134)
+            named.append(it.key());
+    std::sort(named.begin(), named.end(), [&](int a, int b) {
+        return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
+    });
+    QList<const char *> out;
+    const bool chineseFirst = counts.contains(134) || named.isEmpty();
+    if (chineseFirst)
+        out.append("GB18030");
+    for (int c : named)
+        out.append(codecOfCharset(c));
+    if (!chineseFirst)
+        out.append("GB18030");
+    return out;
+}
+
+static bool isAscii(const QByteArray &b)
+{
+    for (char c : b)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Old files mix encodings: texts in UTF-8 beside font names or scripts in the Windows code page,
+// or the whole file in the code page. Each attribute value and each text between tags is read on
+// its own: UTF-8 where it is valid, else the first code page that reads it. The delimiters are
+// ASCII bytes that no trail byte of these code pages takes.
+static QString decodeMixed(const QByteArray &bytes)
+{
+    const QList<const char *> codecs = legacyCodecs(bytes);
+    QVector<QPair<qsizetype, qsizetype>> segs; // start, length; a delimiter follows each but the last
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '"' || c == '<' || c == '>') {
+            segs.append({start, i - start});
+            start = i + 1;
+        }
+    }
+    segs.append({start, bytes.size() - start});
+    bool anyUtf8 = false;
+    QString s;
+    for (const auto &sg : segs) {
+        const QByteArray seg = bytes.mid(sg.first, sg.second);
+        if (!isAscii(seg) && decodeStrict(seg, "UTF-8", &s)) {
+            anyUtf8 = true;
+            break;
+        }
+    }
+    // No UTF-8 anywhere: the whole file is in one code page, read as a whole when it can be.
+    if (!anyUtf8)
+        for (const char *c : codecs)
+            if (decodeStrict(bytes, c, &s))
+                return s;
+    QString out;
+    out.reserve(bytes.size());
+    for (int k = 0; k < segs.size(); ++k) {
+        if (k > 0)
+            out += QLatin1Char(bytes[segs[k].first - 1]);
+        const QByteArray seg = bytes.mid(segs[k].first, segs[k].second);
+        if (isAscii(seg)) {
+            out += QString::fromLatin1(seg);
+            continue;
+        }
+        if (decodeStrict(seg, "UTF-8", &s)) {
+            out += s;
+            continue;
+        }
+        bool done = false;
+        for (const char *c : codecs)
+            if (decodeStrict(seg, c, &s)) {
+                out += s;
+                done = true;
+                break;
+            }
+        if (!done)
+            out += decodeLenient(seg, codecs.first());
+    }
+    return out;
+}
+
+QString decode(const QByteArray &raw, QString *why)
 {
     QByteArray bytes = raw;
     if (bytes.size() >= 2 && uchar(bytes[0]) == 0x1F && uchar(bytes[1]) == 0x8B) {
         bool ok;
         bytes = inflateGzip(bytes, &ok);
-        if (!ok)
+        if (!ok) {
+            if (why)
+                *why = QStringLiteral("压缩的内容已损坏");
             return {};
+        }
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16(bytes.mid(2));
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8(bytes);
-    if (!utf8.hasError())
-        return s;
-    return fromGb18030(bytes);
+    QString s;
+    if (!decodeStrict(bytes, "UTF-8", &s))
+        s = decodeMixed(bytes);
+    if (s.trimmed().isEmpty() && why)
+        *why = QStringLiteral("文件是空的");
+    return s;
 }
 
 std::unique_ptr<XmlNode> parse(const QString &xml, QString *error)
@@ -220,21 +370,41 @@ std::unique_ptr<XmlNode> parse(const QString &xml, QString *error)
     }
     if (r.hasError()) {
         if (error)
-            *error = r.errorString();
+            *error = QStringLiteral("XML 格式错误，第 %1 行第 %2 列").arg(r.lineNumber()).arg(r.columnNumber());
         return nullptr;
     }
+    if (!root && error)
+        *error = QStringLiteral("没有报表内容");
     return root;
 }
 
-std::unique_ptr<XmlNode> load(const QString &path)
+std::unique_ptr<XmlNode> load(const QString &path, QString *error)
 {
+    auto fail = [&](const QString &why) -> std::unique_ptr<XmlNode> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
     QFile f(path);
+    if (!f.exists())
+        return fail(QString());
     if (!f.open(QIODevice::ReadOnly))
-        return nullptr;
-    QString text = decode(f.readAll());
-    if (text.isEmpty())
-        return nullptr;
-    return parse(text);
+        return fail(QStringLiteral("无法打开文件（%1）").arg(f.errorString()));
+    QString why;
+    QString text = decode(f.readAll(), &why);
+    if (text.trimmed().isEmpty())
+        return fail(why.isEmpty() ? QStringLiteral("文件是空的") : why);
+    // Encrypted or binary files do not begin with markup.
+    if (!text.trimmed().startsWith(QLatin1Char('<')))
+        return fail(QStringLiteral("不是报表模板，或已加密"));
+    // Stray control characters in old values are not XML; they print as nothing anyway.
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    std::unique_ptr<XmlNode> root = parse(text, &why);
+    if (!root)
+        return fail(why);
+    return root;
 }
 
 QString escape(const QString &value)

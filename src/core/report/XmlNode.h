@@ -56,12 +56,16 @@ private:
 };
 
 namespace TemplateFile {
-// Raw file bytes to text: gzip inflated, UTF-8 when valid, else GB18030. Empty on failure.
-QString decode(const QByteArray &bytes);
+// Raw file bytes to text: gzip inflated; UTF-8 when valid, else each value read on its own as
+// UTF-8, GB18030 or the Windows code page its fonts' charsets name. Empty (and why) on failure.
+QString decode(const QByteArray &bytes, QString *why = nullptr);
+// The Windows code page of a font charset (134 GB18030, 204 windows-1251, ...); null when unknown.
+const char *codecOfCharset(int charset);
 // Parses a template text; null when it is not XML with a root element.
 std::unique_ptr<XmlNode> parse(const QString &xml, QString *error = nullptr);
-// Reads a template file; null when missing, unreadable, encrypted or not XML.
-std::unique_ptr<XmlNode> load(const QString &path);
+// Reads a template file; null when missing, unreadable, encrypted or not XML. The error is
+// empty for a missing file and says why otherwise.
+std::unique_ptr<XmlNode> load(const QString &path, QString *error = nullptr);
 // Writes the tree with the usual declaration line, UTF-8, entities as the format spells them.
 QString serialize(const XmlNode &root);
 bool save(const XmlNode &root, const QString &path, QString *error = nullptr);

@@ -1,4 +1,5 @@
 #include "frxReport.h"
+#include "Barcode.h"
 #include "DataDm.h"
 #include "Dataset.h"
 #include "PubUnit.h"
@@ -6,7 +7,9 @@
 #include "ReportEngine.h"
 #include "ReportPreview.h"
 #include "XmlNode.h"
+#include "SupportLib.h"
 #include "gui/Modal.h"
+#include <QDir>
 #include <QFileInfo>
 
 TfrxReport::TfrxReport(QObject *parent) : QObject(parent), m_root(EmptyTemplate()) {}
@@ -24,8 +27,13 @@ bool TfrxReport::LoadFromFile(const QString &path)
 {
     m_fileName = path;
     m_prepared.clear();
-    std::unique_ptr<XmlNode> root = TemplateFile::load(path);
-    if (!root || root->name().compare(QLatin1String("TfrxReport"), Qt::CaseInsensitive) != 0) {
+    m_loadError.clear();
+    std::unique_ptr<XmlNode> root = TemplateFile::load(path, &m_loadError);
+    if (root && root->name().compare(QLatin1String("TfrxReport"), Qt::CaseInsensitive) != 0) {
+        m_loadError = QStringLiteral("不是报表模板");
+        root.reset();
+    }
+    if (!root) {
         m_root = EmptyTemplate();
         return false;
     }
@@ -117,7 +125,22 @@ void TfrxReport::SetSource(const QString &alias, ReportSource *source)
 
 ReportSource *TfrxReport::Source(const QString &alias) const
 {
-    return m_sources.value(ReportEngine::canonicalAlias(alias));
+    return effectiveSources().value(ReportEngine::canonicalAlias(alias));
+}
+
+// Shops name their datasets as they like: the bindings are also known by the template's names.
+QHash<QString, ReportSource *> TfrxReport::effectiveSources() const
+{
+    QHash<QString, ReportSource *> out = m_sources;
+    const ReportEngine::DatasetNames names = ReportEngine::templateDatasets(m_root.get());
+    auto alias = [&](const QString &name, const QString &role) {
+        const QString key = ReportEngine::canonicalAlias(name);
+        if (!key.isEmpty() && !out.contains(key) && m_sources.contains(role))
+            out.insert(key, m_sources.value(role));
+    };
+    alias(names.master, QStringLiteral("frxdm"));
+    alias(names.detail, QStringLiteral("frxdd"));
+    return out;
 }
 
 void TfrxReport::SetVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
@@ -126,7 +149,8 @@ void TfrxReport::PrepareReport()
 {
     m_prepared.clear();
     ReportEngine engine(m_root.get());
-    for (auto it = m_sources.constBegin(); it != m_sources.constEnd(); ++it)
+    const QHash<QString, ReportSource *> sources = effectiveSources();
+    for (auto it = sources.constBegin(); it != sources.constEnd(); ++it)
         engine.setSource(it.key(), it.value());
     for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it)
         engine.setVariable(it.key(), it.value());
@@ -146,8 +170,36 @@ bool TfrxReport::ExportPdf(const QString &path, QString *error)
     return m_prepared.exportPdf(path, error);
 }
 
+// Barcode objects of kinds this engine does not draw, as "name（kind）".
+static void unsupportedBarcodes(const XmlNode *n, QStringList &out)
+{
+    if (n->isElement() && (n->name().compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0 ||
+                           n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0)) {
+        const bool twoD = n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0;
+        const QString type = n->attr(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode128"));
+        if (!Barcode::isSupported(type))
+            out.append(QStringLiteral("%1（%2）").arg(n->attr(QStringLiteral("Name")), type));
+    }
+    for (int i = 0; i < n->childCount(); ++i)
+        unsupportedBarcodes(n->child(i), out);
+}
+
+QStringList TfrxReport::UnsupportedBarcodes() const
+{
+    QStringList out;
+    if (m_root)
+        unsupportedBarcodes(m_root.get(), out);
+    return out;
+}
+
 int TfrxReport::DesignReport(QWidget *parent)
 {
+    // The shop learns here, not from a misprinted label, which barcodes will print as text.
+    const QStringList unsupported = UnsupportedBarcodes();
+    if (!unsupported.isEmpty())
+        ShowMess(QStringLiteral("以下条码的类型本系统不能打印，打印时只印出条码的文字，请改用其他条码类型：\n") +
+                     unsupported.join(QLatin1Char('\n')),
+                 MessWarning);
     ReportDesigner designer(this, parent);
     return ExecModal(&designer);
 }
@@ -160,11 +212,25 @@ QStringList TfrxReport::FieldNames(const QString &alias) const
 
 QStringList TfrxReport::BoundAliases() const
 {
+    // Under the template's own names, so that inserted fields match the rest of its texts.
+    const ReportEngine::DatasetNames names = ReportEngine::templateDatasets(m_root.get());
     QStringList out;
-    for (const char *a : {"frxDM", "frxDD"})
-        if (Source(QLatin1String(a)))
-            out.append(QLatin1String(a));
+    for (const auto &[role, name] : {std::pair{QStringLiteral("frxDM"), names.master},
+                                     std::pair{QStringLiteral("frxDD"), names.detail}}) {
+        ReportSource *s = Source(role);
+        if (s)
+            out.append(!name.isEmpty() && Source(name) == s ? name : role);
+    }
     return out;
+}
+
+bool TfrxReport::HasVariable(const QString &name) const
+{
+    if (const XmlNode *vars = m_root ? m_root->firstElement(QStringLiteral("Variables")) : nullptr)
+        for (const XmlNode *item : vars->elements())
+            if (item->attr(QStringLiteral("Name")).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
 }
 
 QString ReportFilePath(const QString &fileName) { return AppDir() + QStringLiteral("Qr/") + fileName; }
@@ -213,11 +279,21 @@ static void unbind()
     }
 }
 
+// A template that is there but cannot be read is named with the reason; a missing one is not.
+static bool loadOrTell(TfrxReport &report, const QString &path)
+{
+    if (report.LoadFromFile(path) || report.LoadError().isEmpty())
+        return true;
+    ShowMess(QStringLiteral("报表模板无法读取：%1\n%2").arg(QDir::toNativeSeparators(path), report.LoadError()), MessError);
+    return false;
+}
+
 void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail, const QMap<QString, QString> &texts,
                      ReportRange masterRange, QWidget *parent)
 {
     TfrxReport report;
-    report.LoadFromFile(ReportFilePath(fileName));
+    if (!loadOrTell(report, ReportFilePath(fileName)))
+        return;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
         report.SetText(it.key(), it.value());
     bind(report, master, detail, masterRange);
@@ -229,7 +305,9 @@ void DesignReportFile(const QString &fileName, Dataset *master, Dataset *detail,
                       QWidget *parent)
 {
     TfrxReport report;
-    report.LoadFromFile(ReportFilePath(fileName));
+    // Designing an unreadable file would save an empty report over it.
+    if (!loadOrTell(report, ReportFilePath(fileName)))
+        return;
     bind(report, master, detail, masterRange);
     report.DesignReport(parent);
     unbind();

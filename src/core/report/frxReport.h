@@ -22,6 +22,8 @@ public:
     // Loads a template, replacing what the report held. A missing, unreadable or encrypted
     // file leaves an empty report and returns false; nothing is shown.
     bool LoadFromFile(const QString &path);
+    // Why the last load failed; empty when it succeeded or the file was missing.
+    QString LoadError() const { return m_loadError; }
     bool SaveToFile(const QString &path, QString *error = nullptr);
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString &path) { m_fileName = path; }
@@ -36,10 +38,13 @@ public:
 
     // Binds a dataset under "frxDM" or "frxDD"; null unbinds.
     void SetDataset(const QString &alias, Dataset *ds, ReportRange range = ReportRange::AllRows);
-    // Binds any source (not owned).
+    // Binds any source (not owned). "frxDM" and "frxDD" are also known by the names the
+    // template gives its master and detail data.
     void SetSource(const QString &alias, ReportSource *source);
     ReportSource *Source(const QString &alias) const;
+    // A report variable, read by bare name; it wins over the template's value of that name.
     void SetVariable(const QString &name, const QVariant &value);
+    bool HasVariable(const QString &name) const; // declared in the template
     // The shop's particulars from the database as [ShopName], [ShopAddress], [ShopPhone].
     void LoadShopInfo();
 
@@ -53,19 +58,25 @@ public:
     // Prepares and writes a PDF.
     bool ExportPdf(const QString &path, QString *error = nullptr);
     // Opens the designer (modal, through ExecModal) on this template; it saves to FileName().
+    // Barcodes of kinds the engine does not draw are named first.
     int DesignReport(QWidget *parent = nullptr);
+    QStringList UnsupportedBarcodes() const;
 
     XmlNode *Root() const { return m_root.get(); }
     void SetRoot(std::unique_ptr<XmlNode> root);
     // Field names of a bound dataset, for the designer's field list.
     QStringList FieldNames(const QString &alias) const;
+    // The bound datasets under the names the template uses for them.
     QStringList BoundAliases() const;
 
     static std::unique_ptr<XmlNode> EmptyTemplate();
 
 private:
+    QHash<QString, ReportSource *> effectiveSources() const;
+
     std::unique_ptr<XmlNode> m_root;
     QString m_fileName;
+    QString m_loadError;
     QHash<QString, ReportSource *> m_sources;                  // by lower-case alias
     QHash<QString, std::shared_ptr<ReportSource>> m_owned;     // sources made for datasets
     QHash<QString, QVariant> m_variables;
@@ -74,7 +85,8 @@ private:
 
 // The print and design operations every screen calls: the template AppDir() + "Qr/" + fileName,
 // "frxDM" = master, "frxDD" = detail (either may be null), the named text boxes filled (a box
-// the template lacks is skipped). Receipts pass ReportRange::CurrentRow so only the order under
+// the template lacks is skipped). A template that exists but cannot be read is reported and nothing
+// opens. Receipts pass ReportRange::CurrentRow so only the order under
 // the cursor prints and its detail dataset is read as it stands.
 void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail = nullptr,
                      const QMap<QString, QString> &texts = {}, ReportRange masterRange = ReportRange::AllRows,

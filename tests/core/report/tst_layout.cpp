@@ -160,13 +160,20 @@ private Q_SLOTS:
             band(QStringLiteral("TfrxGroupFooter"), QStringLiteral("GF"), 120, 20,
                  memo(QStringLiteral("S"), 0, 0, 300, 20,
                       QStringLiteral("[frxDM.\"F_type\"]小计：[SUM(<frxDM.\"F_value\">,MasterData1)] "
-                                     "累计：[SUM(<frxDM.\"F_value\">,MasterData1,2)]"))));
+                                     "累计：[SUM(<frxDM.\"F_value\">,MasterData1,2)] 本组：[SUM(<frxDM.\"F_value\">)]"))) +
+            // Real footers leave the band out: the sum runs over the band the footer belongs to.
+            band(QStringLiteral("TfrxFooter"), QStringLiteral("F"), 160, 20,
+                 memo(QStringLiteral("FS"), 0, 0, 300, 20,
+                      QStringLiteral("合计：[SUM(<frxDM.\"F_value\">)] 共[COUNT()]行 最大[MAX(<frxDM.\"F_value\">)]"))) +
+            band(QStringLiteral("TfrxReportSummary"), QStringLiteral("RS"), 200, 20,
+                 memo(QStringLiteral("RSm"), 0, 0, 300, 20, QStringLiteral("总计：[SUM(<frxDM.\"F_value\">)]"))));
         Run run(xml, &src);
         QStringList all;
         for (const PreparedItem &it : run.r().pages[0].items)
             all.append(it.text);
-        QCOMPARE(all, QStringList({"组：干洗", "1", "2", "干洗小计：3 累计：3", "组：水洗", "10", "20", "30",
-                                   "水洗小计：60 累计：63", "组：熨烫", "100", "熨烫小计：100 累计：163"}));
+        QCOMPARE(all, QStringList({"组：干洗", "1", "2", "干洗小计：3 累计：3 本组：3", "组：水洗", "10", "20", "30",
+                                   "水洗小计：60 累计：63 本组：60", "组：熨烫", "100", "熨烫小计：100 累计：163 本组：100",
+                                   "合计：163 共6行 最大100", "总计：163"}));
     }
 
     void stretchingTextGrowsItsBandAndMovesWhatIsBelow()
@@ -303,6 +310,125 @@ private Q_SLOTS:
         ReportPaint::paintPage(p, run.r().pages[0]);
         p.end();
         QCOMPARE(page.pixelColor(qRound(stored->rect.left() + 5), qRound(stored->rect.top() + 5)), QColor(Qt::red));
+    }
+
+    void subreportsPrintInsideTheBoxThatPlacesThem()
+    {
+        // The first page places the second one inside its master band, under the master's name.
+        auto xml = [](bool withBelow) {
+            return QStringLiteral("<TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" "
+                                  "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">%1%2"
+                                  "</TfrxReportPage><TfrxReportPage Name=\"Page2\">%3%4%5</TfrxReportPage></TfrxReport>")
+                .arg(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 50,
+                          memo(QStringLiteral("M"), 0, 0, 300, 20, QStringLiteral("[frxDM.\"F_name\"]")) +
+                              QStringLiteral("<TfrxSubreport Name=\"Sub1\" Left=\"100\" Top=\"20\" Width=\"300\" "
+                                             "Height=\"20\" Page=\"Page2\"/>") +
+                              (withBelow ? memo(QStringLiteral("Below"), 100, 40, 300, 10, QStringLiteral("以下空白")) : QString()),
+                          QStringLiteral("DataSetName=\"frxDM\"")),
+                     band(QStringLiteral("TfrxPageFooter"), QStringLiteral("PF"), 400, 20,
+                          memo(QStringLiteral("P"), 0, 0, 300, 20, QStringLiteral("第[Page#]页"))),
+                     band(QStringLiteral("TfrxPageHeader"), QStringLiteral("SubPH"), 0, 20,
+                          memo(QStringLiteral("SubPHm"), 0, 0, 300, 20, QStringLiteral("不印"))),
+                     band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData2"), 40, 20,
+                          memo(QStringLiteral("D"), 0, 0, 200, 20, QStringLiteral("[frxDD.\"F_x\"]")),
+                          QStringLiteral("DataSetName=\"frxDD\"")),
+                     band(QStringLiteral("TfrxFooter"), QStringLiteral("F2"), 80, 20,
+                          memo(QStringLiteral("S"), 0, 0, 200, 20, QStringLiteral("共[COUNT(MasterData2)]件"))));
+        };
+        TableSource master = numbers(2);
+        TableSource detail({QStringLiteral("F_x")}, {{QStringLiteral("d1")}, {QStringLiteral("d2")}, {QStringLiteral("d3")}});
+        Run run(xml(true), &master, &detail);
+        QCOMPARE(run.r().pageCount(), 1);
+        QStringList all;
+        for (const PreparedItem &it : run.r().pages[0].items)
+            all.append(it.text);
+        QCOMPARE(all, QStringList({"R1", "d1", "d2", "d3", "共3件", "以下空白", "R2", "d1", "d2", "d3", "共3件", "以下空白",
+                                   "第1页"}));
+        const double lm = 10 * ReportProps::PxPerMm;
+        const auto m = run.named(0, QStringLiteral("M"));
+        const auto d = run.named(0, QStringLiteral("D"));
+        const auto below = run.named(0, QStringLiteral("Below"));
+        // Rows start at the box's corner and follow one another; what was below the box moves under them.
+        QCOMPARE(d[0]->rect.topLeft(), QPointF(lm + 100, m[0]->rect.top() + 20));
+        QCOMPARE(d[1]->rect.top(), d[0]->rect.bottom());
+        QCOMPARE(below[0]->rect.top(), run.named(0, QStringLiteral("S"))[0]->rect.bottom());
+        QCOMPARE(m[1]->rect.top(), below[0]->rect.bottom());
+
+        // A sub-report longer than the page goes on over the next pages, cut between its rows.
+        QVector<QVector<QVariant>> rows;
+        for (int i = 1; i <= 80; ++i)
+            rows.append({QStringLiteral("行%1").arg(i)});
+        TableSource many({QStringLiteral("F_x")}, rows);
+        TableSource one = numbers(1);
+        Run longRun(xml(false), &one, &many);
+        QVERIFY(longRun.r().pageCount() >= 2);
+        QStringList printed;
+        const double pageBottom = (297 - 10) * ReportProps::PxPerMm - 20; // above the page footer
+        for (int p = 0; p < longRun.r().pageCount(); ++p) {
+            QCOMPARE(longRun.named(p, QStringLiteral("P"))[0]->text, QStringLiteral("第%1页").arg(p + 1));
+            for (const PreparedItem *it : longRun.named(p, QStringLiteral("D"))) {
+                printed.append(it->text);
+                QVERIFY(it->rect.bottom() <= pageBottom + 0.01);
+                QVERIFY(it->rect.top() >= 10 * ReportProps::PxPerMm - 0.01);
+            }
+        }
+        QCOMPARE(printed.size(), 80);
+        QCOMPARE(printed.first(), QStringLiteral("行1"));
+        QCOMPARE(printed.last(), QStringLiteral("行80"));
+        QCOMPARE(longRun.textsNamed(QStringLiteral("S")), QStringList{QStringLiteral("共80件")});
+    }
+
+    void justifiedTextFillsEveryLineButTheLast_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("words") << QStringLiteral("Pay to the order of the bearer the sum stated below in full and "
+                                                 "without any deduction")
+                               << 200;
+        // A width that is no multiple of the characters' width leaves room at the end of the line.
+        QTest::newRow("chinese") << QStringLiteral("本单据为取衣凭证请妥善保管遗失不补衣物洗涤后请于三个月内取回逾期不取按无主衣物处理")
+                                 << 190;
+    }
+    void justifiedTextFillsEveryLineButTheLast()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        // The rightmost ink of each line, for a box drawn justified and one drawn left.
+        auto inkEnds = [&](const QString &align) {
+            Run run(report(band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 200,
+                                memo(QStringLiteral("M"), 0, 0, width, 200, text,
+                                     QStringLiteral("HAlign=\"%1\" Font.Name=\"Arial\"").arg(align)))));
+            PreparedItem it = *run.named(0, QStringLiteral("M"))[0];
+            it.rect.moveTopLeft(QPointF(0, 0));
+            QImage img(220, 220, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            ReportPaint::paintItem(p, it);
+            p.end();
+            const int lines = int(ReportPaint::wrapLines(text, it.font, width - 2 * it.gapX, true).size());
+            const double lh = ReportPaint::lineHeight(it.font, it.lineSpacing);
+            QVector<int> ends;
+            for (int l = 0; l < lines; ++l) {
+                int right = -1;
+                for (int y = int(it.gapY + l * lh); y < int(it.gapY + (l + 1) * lh) - 1; ++y)
+                    for (int x = 0; x < img.width(); ++x)
+                        if (qGray(img.pixel(x, y)) < 128)
+                            right = std::max(right, x);
+                ends.append(right);
+            }
+            return ends;
+        };
+        const QVector<int> block = inkEnds(QStringLiteral("haBlock")), left = inkEnds(QStringLiteral("haLeft"));
+        QVERIFY(block.size() >= 3);
+        // The glyphs' own side bearing leaves a few pixels of the box's inner right edge blank.
+        const int innerRight = width - 2;
+        for (int l = 0; l < block.size() - 1; ++l) {
+            QVERIFY2(block[l] >= innerRight - 4 && block[l] <= innerRight, qPrintable(QString::number(block[l])));
+            QVERIFY(left[l] < block[l]);
+        }
+        // The last line of the paragraph stays as it is.
+        QCOMPARE(block.last(), left.last());
+        QVERIFY(block.last() < innerRight - 10);
     }
 
     void masterRowsWithoutDetailRowsAreLeftOutUnlessAsked()

@@ -5,6 +5,7 @@
 #include "ReportPreview.h"
 #include "ReportTestUtil.h"
 #include "TestSupport.h"
+#include "XmlNode.h"
 #include "frxReport.h"
 #include <QApplication>
 #include <QPrintDialog>
@@ -201,6 +202,53 @@ private Q_SLOTS:
         QCOMPARE(messages.count(), 0);
     }
 
+    void subreportListsTheLinesOfEachOrder()
+    {
+        TempDb db;
+        seedOrders(db);
+        Orders q(db);
+        TfrxReport r;
+        r.SetRoot(TemplateFile::parse(QStringLiteral(
+            "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MasterData1\" Top=\"20\" Width=\"700\" "
+            "Height=\"40\" DataSetName=\"frxDM\"><TfrxMemoView Name=\"No\" Width=\"300\" Height=\"20\" "
+            "Text=\"[frxDM.&#34;F_code&#34;]\"/><TfrxSubreport Name=\"Sub\" Left=\"20\" Top=\"20\" Width=\"300\" "
+            "Height=\"20\" Page=\"Lines\"/></TfrxMasterData></TfrxReportPage><TfrxReportPage Name=\"Lines\">"
+            "<TfrxMasterData Name=\"MasterData2\" Top=\"20\" Width=\"300\" Height=\"20\" DataSetName=\"frxDD\">"
+            "<TfrxMemoView Name=\"Item\" Width=\"300\" Height=\"20\" Text=\"[frxDD.&#34;F_YWname&#34;]\"/>"
+            "</TfrxMasterData></TfrxReportPage></TfrxReport>")));
+        r.SetDataset(QStringLiteral("frxDM"), &q.master);
+        r.SetDataset(QStringLiteral("frxDD"), &q.detail);
+        r.PrepareReport();
+        QCOMPARE(r.PageCount(), 1);
+        QCOMPARE(r.Prepared().texts(), QStringList({"XY20240105001", "衬衫", "羽绒服", "XY20240105002", "西裤"}));
+    }
+
+    void unreadableTemplateIsNamedWithItsReasonAndNotOpened()
+    {
+        TempDb db;
+        seedOrders(db);
+        Dataset list(&db.cnn(), QStringLiteral("QryTable"));
+        list.setSql(QStringLiteral("select * from XYbillM"));
+        list.open();
+        QDir().mkpath(db.dir() + QStringLiteral("Qr"));
+        const QString path = ReportFilePath(QStringLiteral("frBroken.fr3"));
+        const QByteArray broken("<?xml version=\"1.0\"?>\n<TfrxReport><TfrxReportPage Name=\"P\">");
+        writeFile(path, broken);
+        MessageRecorder messages;
+        ModalScript script;
+        PrintReportFile(QStringLiteral("frBroken.fr3"), &list);
+        // Designing it would save an empty report over the shop's file: it does not open either.
+        DesignReportFile(QStringLiteral("frBroken.fr3"), &list);
+        QCOMPARE(script.seen, QStringList());
+        QCOMPARE(messages.count(), 2);
+        QCOMPARE(messages.messages[0].second, int(MessError));
+        QVERIFY(messages.messages[0].first.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(messages.messages[0].first.contains(QStringLiteral("XML 格式错误")));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), broken);
+    }
+
     void namedTextBoxesAreFilledAndMissingOnesSkipped()
     {
         TempDb db;
@@ -371,6 +419,45 @@ private Q_SLOTS:
                                    QStringLiteral("--pdf"), pdf2}),
                  0);
         QVERIFY(pdfText(pdf2).contains(QStringLiteral("登记日期：自 A 至 B")));
+
+        // A shop's own template names its datasets as it likes and declares variables.
+        const QString own = out.filePath(QStringLiteral("frOwn.fr3"));
+        writeFile(own, QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport Version=\"2022.1\">"
+            "<Datasets><item DataSet=\"Orders\" DataSetName=\"Orders\"/><item DataSet=\"Lines\" DataSetName=\"Lines\"/>"
+            "</Datasets><Variables><item Name=\" Shop\"/><item Name=\"Title\" Value=\"&#39;标题&#39;\"/>"
+            "<item Name=\"Customer\" Value=\"&#60;Orders.&#34;F_KHname&#34;&#62;\"/></Variables>"
+            "<TfrxReportPage Name=\"Page1\">"
+            "<TfrxReportTitle Name=\"RT\" Top=\"0\" Width=\"700\" Height=\"20\"><TfrxMemoView Name=\"T\" Width=\"700\" "
+            "Height=\"20\" Text=\"[Title]\"/></TfrxReportTitle>"
+            "<TfrxMasterData Name=\"MasterData1\" Top=\"40\" Width=\"700\" Height=\"20\" DataSet=\"Orders\" "
+            "DataSetName=\"Orders\"><TfrxMemoView Name=\"No\" Width=\"700\" Height=\"20\" "
+            "Text=\"单号[Orders.&#34;F_code&#34;] 客户[Customer]\"/></TfrxMasterData>"
+            "<TfrxDetailData Name=\"DetailData1\" Top=\"80\" Width=\"700\" Height=\"20\" DataSetName=\"Lines\">"
+            "<TfrxMemoView Name=\"L\" Width=\"700\" Height=\"20\" DataSetName=\"Lines\" DataField=\"F_YWname\"/>"
+            "</TfrxDetailData><TfrxFooter Name=\"F\" Top=\"120\" Width=\"700\" Height=\"20\"><TfrxMemoView Name=\"S\" "
+            "Width=\"700\" Height=\"20\" Text=\"小计[SUM(&#60;Lines.&#34;F_totalprice&#34;&#62;,DetailData1)]\"/>"
+            "</TfrxFooter></TfrxReportPage></TfrxReport>").toUtf8());
+        const QString pdf3 = out.filePath(QStringLiteral("own.pdf"));
+        QCOMPARE(RunReportCommand({QStringLiteral("--report"), own, QStringLiteral("--master"),
+                                   QStringLiteral("select * from XYbillM order by F_code"), QStringLiteral("--detail"),
+                                   QStringLiteral("select * from XYbillD where F_code = :F_code order by F_ID"),
+                                   QStringLiteral("--set"), QStringLiteral("Title=收衣明细"), QStringLiteral("--pdf"), pdf3}),
+                 0);
+        const QString ownText = pdfText(pdf3).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(ownText.startsWith(QStringLiteral("收衣明细单号XY20240105001客户王小明衬衫羽绒服小计98单号XY20240105002"
+                                                   "客户王小明西裤小计25")),
+                 qPrintable(ownText));
+        {
+            // The designer's field list offers the fields under the template's names.
+            TfrxReport r;
+            QVERIFY(r.LoadFromFile(own));
+            Orders q(db);
+            r.SetDataset(QStringLiteral("frxDM"), &q.master);
+            r.SetDataset(QStringLiteral("frxDD"), &q.detail);
+            QCOMPARE(r.BoundAliases(), (QStringList{QStringLiteral("Orders"), QStringLiteral("Lines")}));
+            QVERIFY(r.FieldNames(QStringLiteral("Lines")).contains(QStringLiteral("F_YWname")));
+        }
 
         MessageRecorder quiet; // the data module's messages
         QCOMPARE(RunReportCommand({QStringLiteral("--report"), QStringLiteral("frCXDDdetailTJ.fr3"),

@@ -55,37 +55,77 @@ private Q_SLOTS:
     void loadsEveryEncodingAndTreatsBadFilesAsMissing_data()
     {
         const QString xml = oneBand(QStringLiteral("<TfrxMemoView Name=\"M\" Left=\"0\" Top=\"0\" Width=\"200\" "
-                                                   "Height=\"20\" Text=\"收衣单 &#60;1&#62;\"/>"));
+                                                   "Height=\"20\" Font.Name=\"宋体\" Text=\"收衣单 &#60;1&#62;\"/>"));
         QByteArray gb = QStringEncoder("GB18030")(xml);
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("utf-8") << xml.toUtf8() << true;
-        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF") + xml.toUtf8() << true;
-        QTest::newRow("gb18030 of old files") << gb << true;
-        QTest::newRow("gzip") << gzip(xml.toUtf8()) << true;
-        QTest::newRow("gzip of gb18030") << gzip(gb) << true;
-        QTest::newRow("truncated gzip") << gzip(xml.toUtf8()).left(20) << false;
-        QTest::newRow("encrypted") << QByteArray::fromHex("a3f1007b9c2e44d1ffee0102030405c0de") << false;
-        QTest::newRow("not a report") << QByteArray("<html><body>x</body></html>") << false;
-        QTest::newRow("broken xml") << xml.toUtf8().left(xml.toUtf8().size() / 2) << false;
-        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::addColumn<QString>("text"); // null: the file does not load
+        QTest::addColumn<QString>("font"); // null: not checked
+        const QString ok = QStringLiteral("收衣单 <1>"), song = QStringLiteral("宋体");
+        QTest::newRow("utf-8") << xml.toUtf8() << ok << song;
+        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF") + xml.toUtf8() << ok << song;
+        QTest::newRow("gb18030 of old files") << gb << ok << song;
+        QTest::newRow("gzip") << gzip(xml.toUtf8()) << ok << song;
+        QTest::newRow("gzip of gb18030") << gzip(gb) << ok << song;
+
+        // Old designers wrote texts in UTF-8 but font names and scripts in the Windows code page.
+        auto enc = [](const char *codec, const QString &s) { return QByteArray(QStringEncoder(codec)(s)); };
+        auto mixed = [](const QByteArray &charset, const QByteArray &font, const QByteArray &text,
+                        const QByteArray &script) {
+            return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport Version=\"4.7\" "
+                   "ScriptText.Text=\"" + script + "\"><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" "
+                   "Left=\"0\" Top=\"0\" Width=\"700\" Height=\"40\"><TfrxMemoView Name=\"M\" Left=\"0\" Top=\"0\" "
+                   "Width=\"200\" Height=\"20\" Font.Charset=\"" + charset + "\" Font.Name=\"" + font +
+                   "\" Text=\"" + text + "\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+        };
+        QTest::newRow("utf-8 text, GBK font and script")
+            << mixed("134", enc("GB18030", song), QStringLiteral("收衣单").toUtf8(), enc("GB18030", QStringLiteral("// 打印")))
+            << QStringLiteral("收衣单") << song;
+        QTest::newRow("utf-8 text, cp1251 script")
+            << mixed("204", "Arial", QStringLiteral("Итого: 1933,08").toUtf8(), enc("windows-1251", QStringLiteral("// Итог")))
+            << QStringLiteral("Итого: 1933,08") << QStringLiteral("Arial");
+        // "Итог" in cp1251 is also two valid GBK characters: the fonts' charset decides.
+        QTest::newRow("whole file cp1251")
+            << mixed("204", enc("windows-1251", QStringLiteral("Курьер")), enc("windows-1251", QStringLiteral("Итог")), "")
+            << QStringLiteral("Итог") << QStringLiteral("Курьер");
+        QTest::newRow("whole file cp1252")
+            << mixed("0", "Arial", enc("windows-1252", QStringLiteral("Endereço")), "") << QStringLiteral("Endereço")
+            << QStringLiteral("Arial");
+        // A value cut in the middle of a character costs that character, not the file.
+        QTest::newRow("broken GBK value") << mixed("134", enc("GB18030", song).chopped(1), "OK", "")
+                                          << QStringLiteral("OK") << QString();
+        QTest::newRow("control character in a value")
+            << mixed("1", "Arial", QByteArray("A\x01" "B"), "") << QStringLiteral("A B") << QStringLiteral("Arial");
+
+        QTest::newRow("truncated gzip") << gzip(xml.toUtf8()).left(20) << QString() << QString();
+        QTest::newRow("encrypted") << QByteArray::fromHex("a3f1007b9c2e44d1ffee0102030405c0de") << QString() << QString();
+        QTest::newRow("not a report") << QByteArray("<html><body>x</body></html>") << QString() << QString();
+        QTest::newRow("broken xml") << xml.toUtf8().left(xml.toUtf8().size() / 2) << QString() << QString();
+        QTest::newRow("empty file") << QByteArray() << QString() << QString();
     }
     void loadsEveryEncodingAndTreatsBadFilesAsMissing()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, loads);
+        QFETCH(QString, text);
+        QFETCH(QString, font);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("frT.fr3"));
         writeFile(path, bytes);
         TfrxReport r;
-        QCOMPARE(r.LoadFromFile(path), loads);
+        QCOMPARE(r.LoadFromFile(path), !text.isNull());
         r.PrepareReport();
-        if (loads) {
-            QCOMPARE(textOf(r.Prepared(), QStringLiteral("M")), QStringLiteral("收衣单 <1>"));
+        if (!text.isNull()) {
+            QCOMPARE(textOf(r.Prepared(), QStringLiteral("M")), text);
+            if (!font.isNull())
+                QCOMPARE(r.Root()->findByName(QStringLiteral("M"))->attr(QStringLiteral("Font.Name")), font);
+            QVERIFY(r.LoadError().isEmpty());
         } else {
             QVERIFY(r.IsEmpty());
             QCOMPARE(r.PageCount(), 0);
+            QVERIFY(!r.LoadError().isEmpty()); // said when the screens print it
         }
+        // A file that is not there is no error.
+        QVERIFY(!r.LoadFromFile(dir.filePath(QStringLiteral("frNone.fr3"))));
+        QVERIFY(r.LoadError().isEmpty());
     }
 
     void savingKeepsWhatTheEngineDoesNotRead()
@@ -161,6 +201,10 @@ private Q_SLOTS:
         row("unclosed bracket is text", text(QStringLiteral("a[b")), QStringLiteral("a[b"));
         row("line break", QStringLiteral("Text=\"a&#13;&#10;b\""), QStringLiteral("a\r\nb"));
         row("old attribute name", QStringLiteral("Memo.Text=\"[frxDM.&#34;F_code&#34;]\""), QStringLiteral("XY001"));
+        // Its UTF-8 bytes written one by one: "Итого".
+        row("old UTF-8 bytes", QStringLiteral("Memo.UTF8=\"&#208;&#152;&#209;&#130;&#208;&#190;&#208;&#179;&#208;&#190;\""),
+            QStringLiteral("Итого"));
+        row("old UTF-8 text", QStringLiteral("Memo.UTF8=\"收衣 [frxDM.&#34;F_code&#34;]\""), QStringLiteral("收衣 XY001"));
         row("expressions off", QStringLiteral("AllowExpressions=\"False\" Text=\"[frxDM.&#34;F_code&#34;]\""),
             QStringLiteral("[frxDM.\"F_code\"]"));
         row("data field", QStringLiteral("DataSetName=\"frxDM\" DataField=\"F_KHname\" Text=\"x\""),
@@ -177,6 +221,16 @@ private Q_SLOTS:
         row("memo boolean format", QStringLiteral("DisplayFormat.Kind=\"fkBoolean\" DisplayFormat.FormatStr=\"未取走,已取走\" ") +
                                        text(QStringLiteral("[frxDM.\"F_IFqz\"]")),
             QStringLiteral("已取走"));
+        // Russian and Portuguese layouts print their own separators.
+        const QString comma = QStringLiteral("DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.DecimalSeparator=\",\" "
+                                             "DisplayFormat.ThousandSeparator=\" \" ");
+        row("decimal comma", comma + QStringLiteral("DisplayFormat.FormatStr=\"%2.2f\" ") + text(QStringLiteral("[1933.08]")),
+            QStringLiteral("1933,08"));
+        row("both separators", comma + QStringLiteral("DisplayFormat.FormatStr=\"%2.2n руб.\" ") +
+                                   text(QStringLiteral("Итого: [frxDM.\"F_total\"].")),
+            QStringLiteral("Итого: 12 345,60 руб.."));
+        row("separators in a bracket format", comma + text(QStringLiteral("[frxDM.\"F_total\" #n#,##0.00]")),
+            QStringLiteral("12 345,60"));
         row("hide zeros", QStringLiteral("HideZeros=\"True\" ") + text(QStringLiteral("[frxDM.\"F_zero\"]")), QString());
         row("report variable", text(QStringLiteral("[ShopName]")), QStringLiteral("干净洗衣"));
     }
@@ -210,7 +264,7 @@ private Q_SLOTS:
         r.SetRoot(TemplateFile::parse(oneBand(QStringLiteral(
             "<TfrxMemoView Name=\"Old\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\" Font.Style=\"[fsBold,fsItalic]\" "
             "Frame.Typ=\"[ftLeft,ftBottom]\" HAlign=\"2\" VAlign=\"vaBottom\" Color=\"clSilver\" Font.Height=\"-16\" "
-            "Font.Name=\"NoSuchFontAnywhere\" Text=\"x\"/>"
+            "Font.Name=\"楷体_GB2312\" Text=\"x\"/>"
             "<TfrxMemoView Name=\"New\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\" Font.Style=\"3\" Frame.Typ=\"9\" "
             "HAlign=\"haCenter\" VAlign=\"1\" Color=\"12632256\" Font.Height=\"-16\" Font.Name=\"宋体\" Text=\"x\"/>"))));
         r.PrepareReport();
@@ -219,13 +273,54 @@ private Q_SLOTS:
         for (const PreparedItem &it : items) {
             QVERIFY(it.font.bold() && it.font.italic() && !it.font.underline());
             QCOMPARE(it.font.pixelSize(), 16);
-            // Missing fonts fall back to an installed Chinese one.
+            // Missing Chinese fonts fall back to an installed Chinese one.
             QCOMPARE(it.font.family(), ReportProps::cjkFamily());
             QCOMPARE(it.frame.typ, 1 | 8);
             QCOMPARE(it.hAlign, int(ReportProps::haCenter));
             QCOMPARE(it.vAlign, int(ReportProps::vaBottom));
             QCOMPARE(it.fill, QColor(192, 192, 192));
         }
+    }
+
+    void fontsMissingHereDrawWithMetricCompatibleFaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("family"); // empty: the Chinese font
+        QTest::newRow("Arial") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans");
+        QTest::newRow("Times New Roman") << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif");
+        QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
+        QTest::newRow("Helvetica") << QStringLiteral("Helvetica") << QStringLiteral("Nimbus Sans");
+        QTest::newRow("Chinese name") << QStringLiteral("宋体") << QString();
+        QTest::newRow("Chinese font by its Latin name") << QStringLiteral("SimHei") << QString();
+    }
+    void fontsMissingHereDrawWithMetricCompatibleFaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, family);
+        const QString cjk = ReportProps::cjkFamily();
+        // A rule line and an address laid out for the Windows font.
+        const QString rule(65, QLatin1Char('=')), address = QStringLiteral("г. Москва, ул. Тверская, д. 7, кв. 12");
+        TfrxReport r;
+        r.SetRoot(TemplateFile::parse(oneBand(
+            QStringLiteral("<TfrxMemoView Name=\"Rule\" Left=\"0\" Top=\"0\" Width=\"500\" Height=\"16\" "
+                           "Font.Height=\"-13\" Font.Name=\"%1\" Text=\"%2\"/>")
+                .arg(name, rule))));
+        r.PrepareReport();
+        const PreparedItem &it = r.Prepared().pages[0].items[0];
+        QCOMPARE(it.font.family(), family.isEmpty() ? cjk : family);
+        QCOMPARE(it.font.families().last(), cjk);
+        // Chinese text in a Latin font takes its characters from the Chinese font.
+        QFont plain(cjk);
+        plain.setPixelSize(13);
+        QCOMPARE(QFontMetricsF(it.font).horizontalAdvance(QStringLiteral("合计")),
+                 QFontMetricsF(plain).horizontalAdvance(QStringLiteral("合计")));
+        if (family.isEmpty() || family == QLatin1String("Liberation Mono"))
+            return;
+        // What fits in the Windows font fits in its substitute; the Chinese font's letters would wrap.
+        QCOMPARE(ReportPaint::wrapLines(rule, it.font, 500 - 4, true).size(), 1);
+        QCOMPARE(ReportPaint::wrapLines(address, it.font, 218 - 4, true).size(), 1);
+        QVERIFY(ReportPaint::wrapLines(rule, plain, 500 - 4, true).size() > 1);
+        QVERIFY(ReportPaint::wrapLines(address, plain, 218 - 4, true).size() > 1);
     }
 
     void code128_data()
