@@ -2,6 +2,7 @@
 #include "DateText.h"
 #include "JetSql.h"
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #ifndef Q_OS_WIN
 #include <sys/statfs.h>
@@ -10,19 +11,28 @@
 
 namespace {
 
+const QStringList &faultTexts()
+{
+    static const QStringList texts{QStringLiteral("数据库正被其他程序使用，请稍后重试！"),
+                                   QStringLiteral("数据库文件为只读，无法保存！"),
+                                   QStringLiteral("磁盘空间不足，无法保存！"), QStringLiteral("数据库文件已损坏！"),
+                                   QStringLiteral("读写数据库文件出错！"), QStringLiteral("无法打开数据库文件！")};
+    return texts;
+}
+
 // The clerk reads what happened and what to do; SQLite's own text follows for support.
 QString faultText(int code, const QString &engineText)
 {
     QString told;
     switch (code & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: told = QStringLiteral("数据库正被其他程序使用，请稍后重试！"); break;
-    case SQLITE_READONLY: told = QStringLiteral("数据库文件为只读，无法保存！"); break;
-    case SQLITE_FULL: told = QStringLiteral("磁盘空间不足，无法保存！"); break;
+    case SQLITE_LOCKED: told = faultTexts()[0]; break;
+    case SQLITE_READONLY: told = faultTexts()[1]; break;
+    case SQLITE_FULL: told = faultTexts()[2]; break;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: told = QStringLiteral("数据库文件已损坏！"); break;
-    case SQLITE_IOERR: told = QStringLiteral("读写数据库文件出错！"); break;
-    case SQLITE_CANTOPEN: told = QStringLiteral("无法打开数据库文件！"); break;
+    case SQLITE_NOTADB: told = faultTexts()[3]; break;
+    case SQLITE_IOERR: told = faultTexts()[4]; break;
+    case SQLITE_CANTOPEN: told = faultTexts()[5]; break;
     default: return engineText;
     }
     return told + QStringLiteral("（") + engineText + QStringLiteral("）");
@@ -123,6 +133,12 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sqliteSql)
 
 } // namespace
 
+bool IsDatabaseFault(const DbError &e)
+{
+    const QString t = e.text();
+    return std::any_of(faultTexts().begin(), faultTexts().end(), [&t](const QString &f) { return t.startsWith(f); });
+}
+
 Connection::Connection() = default;
 Connection::~Connection() { close(); }
 
@@ -203,15 +219,18 @@ bool Connection::open(const QString &path, QString *error, bool create)
     m_walMode = !OnNetworkFileSystem(path);
     const char *journal = m_walMode ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE";
     char *msg = nullptr;
-    if (sqlite3_exec(db, journal, nullptr, nullptr, &msg) != SQLITE_OK) {
+    // Leaving WAL needs the file to itself; while another program has it open it stays as it is.
+    if (sqlite3_exec(db, journal, nullptr, nullptr, &msg) != SQLITE_OK && m_walMode) {
         const QString e = faultText(sqlite3_extended_errcode(db), QString::fromUtf8(msg ? msg : "journal"));
         sqlite3_free(msg);
         return fail(e);
     }
+    sqlite3_free(msg);
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     RegisterJetFunctions(db);
     m_db = db;
     m_path = path;
+    readDateColumns();
     return true;
 }
 
@@ -230,7 +249,7 @@ void Connection::close()
 
 int Connection::exec(const QString &jetSql, const QVariantMap &params)
 {
-    Stmt st{prepare(m_db, JetToSqlite(jetSql))};
+    Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};
     bindParams(m_db, st.s, params);
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
@@ -270,7 +289,7 @@ FieldType Connection::typeFromDecl(const QString &declType, bool *known)
 
 ResultSet Connection::select(const QString &jetSql, const QVariantMap &params)
 {
-    Stmt st{prepare(m_db, JetToSqlite(jetSql))};
+    Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};
     bindParams(m_db, st.s, params);
     ResultSet rs;
     const int n = sqlite3_column_count(st.s);
@@ -380,6 +399,30 @@ void Connection::execScript(const QString &sqliteSql)
         QString e = QString::fromUtf8(msg ? msg : "error");
         sqlite3_free(msg);
         throw DbError(faultText(sqlite3_extended_errcode(m_db), e));
+    }
+    readDateColumns(); // a script may have made tables
+}
+
+void Connection::readDateColumns()
+{
+    m_dateColumns.clear();
+    Stmt tables;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &tables.s, nullptr) !=
+        SQLITE_OK)
+        return;
+    while (sqlite3_step(tables.s) == SQLITE_ROW) {
+        const QByteArray table = reinterpret_cast<const char *>(sqlite3_column_text(tables.s, 0));
+        Stmt cols;
+        const QByteArray q = "PRAGMA table_info(\"" + QByteArray(table).replace('"', "\"\"") + "\")";
+        if (sqlite3_prepare_v2(m_db, q.constData(), -1, &cols.s, nullptr) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(cols.s) == SQLITE_ROW) {
+            const char *decl = reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 2));
+            const FieldType type = typeFromDecl(QString::fromUtf8(decl ? decl : ""));
+            if (type == FieldType::Date || type == FieldType::DateTime)
+                m_dateColumns.insert(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 1))).toLower());
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -22,6 +23,10 @@ public:
 private:
     int m_kind;
 };
+
+// The failure is one the clerk can act on (locked, read-only, full disk, damaged file), so
+// its text is worth showing beside a general failure message.
+bool IsDatabaseFault(const DbError &e);
 
 // A save found a row changed or deleted by someone else since it was read.
 inline const QString ChangedByOtherText = QStringLiteral("此记录已被其他操作员修改或删除，请刷新后重试！");
@@ -97,6 +102,9 @@ public:
 
 private:
     void finishTransaction(bool committed);
+    // Names of the columns declared as dates, for the dialect's date arithmetic.
+    void readDateColumns();
+    QSet<QString> m_dateColumns;
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::vector<std::function<void(bool)>> m_txEnd;

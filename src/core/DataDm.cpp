@@ -63,6 +63,14 @@ bool TdmData::ConnectTo(const QString &filePath, QString *error)
     return IsConnected;
 }
 
+namespace {
+// The operation's own text, and what the clerk can do about a database fault.
+QString failText(const QString &text, const DbError &e)
+{
+    return IsDatabaseFault(e) ? text + QLatin1Char('\n') + e.text() : text;
+}
+} // namespace
+
 int TdmData::Exec(const QString &sql, const QVariantMap &params) { return ADOcnn.exec(sql, params); }
 
 QVariant TdmData::Scalar(const QString &sql, const QVariantMap &params) { return ADOcnn.scalar(sql, params); }
@@ -125,8 +133,8 @@ bool TdmData::DeleteByID(const QString &table, int id)
     try {
         ADOcnn.exec(QStringLiteral("delete from ") + table + QStringLiteral(" where F_ID = ") + QString::number(id));
         return true;
-    } catch (const DbError &) {
-        ShowMess(DmText::DeleteFailed, MessError);
+    } catch (const DbError &e) {
+        ShowMess(failText(DmText::DeleteFailed, e), MessError);
         return false;
     }
 }
@@ -136,8 +144,8 @@ bool TdmData::ExecStatement(const QString &sql)
     try {
         ADOcnn.exec(sql);
         return true;
-    } catch (const DbError &) {
-        ShowMess(DmText::OperFailed, MessError);
+    } catch (const DbError &e) {
+        ShowMess(failText(DmText::OperFailed, e), MessError);
         return false;
     }
 }
@@ -146,8 +154,8 @@ QString TdmData::QueryString(const QString &sql)
 {
     try {
         return valueText(sql, {});
-    } catch (const DbError &) {
-        ShowMess(DmText::OperFailed, MessError);
+    } catch (const DbError &e) {
+        ShowMess(failText(DmText::OperFailed, e), MessError);
         return {};
     }
 }
@@ -156,8 +164,8 @@ double TdmData::QueryFloat(const QString &sql)
 {
     try {
         return ScalarFloat(sql);
-    } catch (const DbError &) {
-        ShowMess(DmText::OperFailed, MessError);
+    } catch (const DbError &e) {
+        ShowMess(failText(DmText::OperFailed, e), MessError);
         return 0;
     }
 }
@@ -171,8 +179,8 @@ bool TdmData::OpenQuery(const QString &sql, Dataset *query)
     try {
         Open(*query, sql);
         return true;
-    } catch (const DbError &) {
-        ShowMess(DmText::OpenFailed, MessError);
+    } catch (const DbError &e) {
+        ShowMess(failText(DmText::OpenFailed, e), MessError);
         return false;
     }
 }
@@ -181,8 +189,8 @@ QStringList TdmData::ComboItems(const QString &sql)
 {
     try {
         return TextColumn(sql);
-    } catch (const DbError &) {
-        ShowMess(DmText::OperFailed, MessError);
+    } catch (const DbError &e) {
+        ShowMess(failText(DmText::OperFailed, e), MessError);
         return {};
     }
 }
@@ -277,8 +285,8 @@ void TdmData::LoadSettingSlots()
         s.clear();
     try {
         SettingSlots = SettingsStore(*this).Load();
-    } catch (const DbError &) {
-        ShowMess(DmText::OperFailed, MessError);
+    } catch (const DbError &e) {
+        ShowMess(failText(DmText::OperFailed, e), MessError);
     }
     ComputeSettingFormats();
 }

@@ -1,5 +1,6 @@
 #include "JetSql.h"
 #include "Clock.h"
+#include "Connection.h"
 #include "DateText.h"
 #include "FormatFloat.h"
 #include <QHash>
@@ -124,7 +125,25 @@ void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString pattern = argc == 2 && sqlite3_value_type(argv[1]) != SQLITE_NULL ? valueText(argv[1]) : QString();
+    QString pattern = argc == 2 && sqlite3_value_type(argv[1]) != SQLITE_NULL ? valueText(argv[1]) : QString();
+    // The named formats, as the shop's date settings ("yyyy-MM-dd") give them.
+    const QString named = pattern.trimmed().toLower();
+    if (named == QLatin1String("general date")) {
+        const auto d = isNumber(argv[0]) ? fromSerial(sqlite3_value_double(argv[0])) : parseDateText(valueText(argv[0]));
+        if (d) {
+            resultText(ctx, d->hasTime ? StoredDateText(QDateTime(d->date, d->time)) : DateText(d->date));
+            return;
+        }
+        pattern.clear();
+    } else if (named == QLatin1String("short date")) {
+        pattern = QStringLiteral("yyyy-mm-dd");
+    } else if (named == QLatin1String("long date")) {
+        pattern = QStringLiteral("yyyy年m月d日");
+    } else if (named == QLatin1String("short time")) {
+        pattern = QStringLiteral("hh:nn");
+    } else if (named == QLatin1String("long time")) {
+        pattern = QStringLiteral("hh:nn:ss");
+    }
     const bool datePattern = isDatePattern(pattern);
     if (isNumber(argv[0])) {
         const double v = sqlite3_value_double(argv[0]);
@@ -178,6 +197,88 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int64(ctx, b.year() - a.year());
     else
         sqlite3_result_error(ctx, "DateDiff: unsupported interval", -1);
+}
+
+// A date plus days (a fraction is a part of a day); the result in the stored form.
+void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto d = readDate(argv[0]);
+    if (!d || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 secs = std::llround(sqlite3_value_double(argv[1]) * 86400.0);
+    resultText(ctx, StoredDateText(QDateTime(d->date, d->time).addSecs(secs)));
+}
+
+// Days from the second date to the first, with the part of a day the times make.
+void fnDateSub(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto a = readDate(argv[0]);
+    const auto b = readDate(argv[1]);
+    if (!a || !b) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double secs = double(QDateTime(b->date, b->time).secsTo(QDateTime(a->date, a->time)));
+    const double days = secs / 86400.0;
+    if (days == std::floor(days))
+        sqlite3_result_int64(ctx, qint64(days));
+    else
+        sqlite3_result_double(ctx, days);
+}
+
+void fnNz(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 1 || argc > 2) {
+        sqlite3_result_error(ctx, "Nz takes a value and an optional replacement", -1);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+        sqlite3_result_value(ctx, argv[0]);
+    else if (argc > 1)
+        sqlite3_result_value(ctx, argv[1]);
+    else
+        resultText(ctx, QString()); // empty: 0 in a sum, "" in a text
+}
+
+QString textOf(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return QString::number(sqlite3_value_double(v), 'g', 15);
+    return valueText(v);
+}
+
+void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, textOf(argv[0]).toUcs4().size());
+}
+
+template <bool FromRight> void fnSide(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 count = sqlite3_value_int64(argv[1]);
+    if (count < 0) {
+        sqlite3_result_error(ctx, FromRight ? "Right: negative length" : "Left: negative length", -1);
+        return;
+    }
+    const QList<uint> chars = textOf(argv[0]).toUcs4();
+    const qint64 take = std::min<qint64>(count, chars.size());
+    const qint64 from = FromRight ? chars.size() - take : 0;
+    resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData() + from), take));
+}
+
+void fnIsNull(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? 1 : 0);
 }
 
 void fnDate(sqlite3_context *ctx, int, sqlite3_value **) { resultText(ctx, DateText(Clock::today())); }
@@ -237,6 +338,7 @@ enum class Tok { Space, Str, DqStr, Bracket, DateLit, Param, Word, Number, Op, O
 struct Token {
     Tok kind;
     QString text;
+    QString before, after; // wrapped around the translated text
 };
 
 bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
@@ -283,7 +385,7 @@ std::vector<Token> tokenize(const QString &s)
     const int n = s.size();
     int i = 0;
     auto push = [&](Tok k, int end) {
-        out.push_back({k, s.mid(i, end - i)});
+        out.push_back({k, s.mid(i, end - i), {}, {}});
         i = end;
     };
     while (i < n) {
@@ -370,16 +472,51 @@ const QHash<QString, QString> &jetFunctions()
         {QStringLiteral("day"), QStringLiteral("jet_day")},
         {QStringLiteral("month"), QStringLiteral("jet_month")},
         {QStringLiteral("year"), QStringLiteral("jet_year")},
+        {QStringLiteral("nz"), QStringLiteral("jet_nz")},
+        {QStringLiteral("len"), QStringLiteral("jet_len")},
+        {QStringLiteral("left"), QStringLiteral("jet_left")},
+        {QStringLiteral("right"), QStringLiteral("jet_right")},
+        {QStringLiteral("isnull"), QStringLiteral("jet_isnull")},
+        {QStringLiteral("ucase"), QStringLiteral("upper")},
+        {QStringLiteral("lcase"), QStringLiteral("lower")},
     };
     return map;
 }
 
+// Functions that mean the same in both dialects, and the words that stand before a bracket
+// without being a function.
+bool passesThrough(const QString &w)
+{
+    static const QSet<QString> same{
+        QStringLiteral("sum"),    QStringLiteral("count"),  QStringLiteral("avg"),      QStringLiteral("min"),
+        QStringLiteral("max"),    QStringLiteral("iif"),    QStringLiteral("abs"),      QStringLiteral("trim"),
+        QStringLiteral("ltrim"),  QStringLiteral("rtrim"),  QStringLiteral("upper"),    QStringLiteral("lower"),
+        QStringLiteral("typeof"), QStringLiteral("ifnull"), QStringLiteral("coalesce"), QStringLiteral("length"),
+        QStringLiteral("substr"), QStringLiteral("jet_dateadd")};
+    static const QSet<QString> keywords{
+        QStringLiteral("and"),    QStringLiteral("or"),    QStringLiteral("not"),    QStringLiteral("in"),
+        QStringLiteral("exists"), QStringLiteral("values"), QStringLiteral("where"), QStringLiteral("on"),
+        QStringLiteral("as"),     QStringLiteral("select"), QStringLiteral("from"),  QStringLiteral("join"),
+        QStringLiteral("when"),   QStringLiteral("then"),  QStringLiteral("else"),   QStringLiteral("like"),
+        QStringLiteral("between"), QStringLiteral("is"),   QStringLiteral("union"),  QStringLiteral("all"),
+        QStringLiteral("distinct"), QStringLiteral("set"), QStringLiteral("having"), QStringLiteral("by")};
+    return same.contains(w) || keywords.contains(w);
+}
+
 } // namespace
 
-QString JetToSqlite(const QString &jetSql)
+QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
 {
     std::vector<Token> t = tokenize(jetSql);
     const int n = static_cast<int>(t.size());
+    {
+        // Native statements of the program's own (schema questions) pass as they are.
+        int k = 0;
+        while (k < n && t[k].kind == Tok::Space)
+            ++k;
+        if (k < n && t[k].kind == Tok::Word && t[k].text.compare(QLatin1String("pragma"), Qt::CaseInsensitive) == 0)
+            return jetSql;
+    }
     auto nextSig = [&](int i) {
         for (++i; i < n; ++i)
             if (t[i].kind != Tok::Space)
@@ -396,6 +533,109 @@ QString JetToSqlite(const QString &jetSql)
     auto isWord = [&](int i, const char *w) {
         return i >= 0 && t[i].kind == Tok::Word && t[i].text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     };
+
+    // Date arithmetic: a date plus or minus days is a date, a date minus a date is days.
+    // SQLite would read the stored texts as numbers ("2026-12-12" - 2 = 2024).
+    auto matchingOpen = [&](int close) {
+        int level = 0;
+        for (int k = close; k >= 0; --k) {
+            if (t[k].kind == Tok::Close)
+                ++level;
+            else if (t[k].kind == Tok::Open && --level == 0)
+                return k;
+        }
+        return -1;
+    };
+    auto matchingClose = [&](int open) {
+        int level = 0;
+        for (int k = open; k < n; ++k) {
+            if (t[k].kind == Tok::Open)
+                ++level;
+            else if (t[k].kind == Tok::Close && --level == 0)
+                return k;
+        }
+        return -1;
+    };
+    auto isDateWord = [&](int k) {
+        return k >= 0 && t[k].kind == Tok::Word && dateColumns.contains(t[k].text.toLower());
+    };
+    // The date operand ending at `end`, as [start, end]; start -1 when it is no date.
+    auto dateBefore = [&](int end) {
+        if (end < 0)
+            return -1;
+        if (t[end].kind == Tok::DateLit)
+            return end;
+        if (isDateWord(end)) {
+            const int dot = prevSig(end);
+            return dot >= 0 && t[dot].kind == Tok::Dot && prevSig(dot) >= 0 ? prevSig(dot) : end;
+        }
+        if (t[end].kind == Tok::Close) {
+            const int open = matchingOpen(end);
+            const int fn = open >= 0 ? prevSig(open) : -1;
+            if (fn >= 0 && nextSig(open) == end && (isWord(fn, "date") || isWord(fn, "now")))
+                return fn;
+        }
+        return -1;
+    };
+    // The date operand starting at `start`; its last token, or -1.
+    auto dateAfter = [&](int start) {
+        if (start < 0)
+            return -1;
+        if (t[start].kind == Tok::DateLit)
+            return start;
+        if (t[start].kind == Tok::Word && (isWord(start, "date") || isWord(start, "now"))) {
+            const int open = nextSig(start);
+            const int close = open >= 0 && t[open].kind == Tok::Open ? nextSig(open) : -1;
+            if (close >= 0 && t[close].kind == Tok::Close)
+                return close;
+        }
+        if (t[start].kind == Tok::Word) {
+            const int dot = nextSig(start);
+            if (dot >= 0 && t[dot].kind == Tok::Dot && isDateWord(nextSig(dot)))
+                return nextSig(dot);
+            if (isDateWord(start))
+                return start;
+        }
+        return -1;
+    };
+    // A number of days: a number (signed), a column, or a bracketed expression.
+    auto daysAfter = [&](int start) {
+        if (start < 0)
+            return -1;
+        if ((isOp(start, "-") || isOp(start, "+")) && nextSig(start) >= 0 && t[nextSig(start)].kind == Tok::Number)
+            return nextSig(start);
+        if (t[start].kind == Tok::Number || t[start].kind == Tok::Param)
+            return start;
+        if (t[start].kind == Tok::Open)
+            return matchingClose(start);
+        if (t[start].kind == Tok::Word && nextSig(start) >= 0 && t[nextSig(start)].kind != Tok::Open &&
+            t[nextSig(start)].kind != Tok::Dot)
+            return start;
+        return -1;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!isOp(i, "+") && !isOp(i, "-"))
+            continue;
+        const int leftEnd = prevSig(i);
+        const int leftStart = dateBefore(leftEnd);
+        if (leftStart < 0)
+            continue;
+        const int right = nextSig(i);
+        if (const int rightEnd = dateAfter(right); rightEnd >= 0 && isOp(i, "-")) {
+            t[leftStart].before.prepend(QStringLiteral("jet_datesub("));
+            t[i].text = QStringLiteral(",");
+            t[rightEnd].after.append(QLatin1Char(')'));
+            i = rightEnd;
+            continue;
+        }
+        const int daysEnd = daysAfter(right);
+        if (daysEnd < 0)
+            throw DbError(QStringLiteral("无法转换的日期运算：") + jetSql.simplified());
+        t[leftStart].before.prepend(QStringLiteral("jet_dateadd("));
+        t[i].text = isOp(i, "-") ? QStringLiteral(", -1 * (") : QStringLiteral(", (");
+        t[daysEnd].after.append(QStringLiteral("))"));
+        i = daysEnd;
+    }
 
     // One frame per parenthesis level: a pending BETWEEN and the LIMIT a TOP n moved to its end.
     struct Frame {
@@ -493,10 +733,16 @@ QString JetToSqlite(const QString &jetSql)
                         tok.text = QStringLiteral("0");
                     }
                 }
+            } else if (w == QLatin1String("mod")) {
+                tok.text = QStringLiteral("%");
             } else if (next >= 0 && t[next].kind == Tok::Open) {
                 const auto it = jetFunctions().constFind(w);
-                if (it != jetFunctions().constEnd())
+                if (it != jetFunctions().constEnd()) {
                     tok.text = it.value();
+                } else if (!passesThrough(w) && !isWord(prev, "into") && !isWord(prev, "table")) {
+                    // Another meaning, or none, in SQLite: refused rather than run.
+                    throw DbError(QStringLiteral("不支持的函数：") + tok.text);
+                }
             }
             break;
         }
@@ -517,7 +763,7 @@ QString JetToSqlite(const QString &jetSql)
     QString out;
     out.reserve(jetSql.size() + 16);
     for (const Token &tok : t)
-        out += tok.text;
+        out += tok.before + tok.text + tok.after;
     return out;
 }
 
@@ -532,7 +778,9 @@ void RegisterJetFunctions(sqlite3 *db)
     static const Fn fns[] = {
         {"jet_format", -1, fnFormat},    {"jet_datediff", 3, fnDateDiff}, {"jet_date", 0, fnDate},
         {"jet_now", 0, fnNow},           {"jet_mid", -1, fnMid},          {"jet_day", 1, fnDatePart<0>},
-        {"jet_month", 1, fnDatePart<1>}, {"jet_year", 1, fnDatePart<2>},
+        {"jet_month", 1, fnDatePart<1>}, {"jet_year", 1, fnDatePart<2>}, {"jet_dateadd", 2, fnDateAdd},
+        {"jet_datesub", 2, fnDateSub},    {"jet_nz", -1, fnNz},            {"jet_len", 1, fnLen},
+        {"jet_left", 2, fnSide<false>},   {"jet_right", 2, fnSide<true>},  {"jet_isnull", 1, fnIsNull},
     };
     for (const Fn &f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8, nullptr, f.fn, nullptr, nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "Connection.h"
 #include "JetSql.h"
 #include <QVariantMap>
 #include <QtTest>
@@ -64,7 +65,13 @@ void TestJetSql::cleanup()
 
 bool TestJetSql::run(const QString &jet, QStringList *rows, QString *error, const QVariantMap &params)
 {
-    const QByteArray sql = JetToSqlite(jet).toUtf8();
+    QByteArray sql;
+    try {
+        sql = JetToSqlite(jet, {QStringLiteral("f_day"), QStringLiteral("f_stamp"), QStringLiteral("f_date")}).toUtf8();
+    } catch (const DbError &e) {
+        *error = e.text();
+        return false;
+    }
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &st, nullptr) != SQLITE_OK) {
         *error = QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" in: ") + QString::fromUtf8(sql);
@@ -213,6 +220,37 @@ void TestJetSql::functions_data()
     QTest::newRow("day of null") << "day(F_day)" << 4 << "<null>";
     QTest::newRow("date()") << "date()" << 2 << "2024-12-30";
     QTest::newRow("now()") << "Now()" << 2 << "2024-12-30 10:00:00";
+
+    // Dates plus or minus days stay dates; a date minus a date is days.
+    QTest::newRow("today minus days") << "date() - 2" << 2 << "2024-12-28";
+    QTest::newRow("compared with today minus days") << "iif(F_day < date() - 359, 1, 0)" << 2 << "1";
+    QTest::newRow("not before today minus days") << "iif(F_day < date() - 359, 1, 0)" << 3 << "0";
+    QTest::newRow("date column plus a day") << "F_day + 1" << 2 << "2024-01-06";
+    QTest::newRow("date-time keeps its time") << "F_stamp + 1" << 2 << "2024-01-06 18:30:00";
+    QTest::newRow("part of a day") << "F_day - 1.5" << 2 << "2024-01-03 12:00:00";
+    QTest::newRow("across a leap day") << "#2024-03-01# - 1" << 2 << "2024-02-29";
+    QTest::newRow("days from a column") << "F_day + F_price" << 2 << "2024-01-25";
+    QTest::newRow("date minus date") << "date() - F_day" << 2 << "360";
+    QTest::newRow("date arithmetic on null") << "F_day + 1" << 4 << "<null>";
+    QTest::newRow("plain numbers stay numbers") << "F_price - 2" << 2 << "18.0";
+
+    QTest::newRow("Nz with replacement") << "Nz(F_price, 5)" << 4 << "5";
+    QTest::newRow("Nz of a value") << "Nz(F_price, 5)" << 2 << "20.0";
+    QTest::newRow("Nz alone is empty, 0 in sums") << "Nz(F_price) + 1" << 4 << "1";
+    QTest::newRow("Len") << "Len(F_name)" << 2 << "4";
+    QTest::newRow("Len counts characters") << "len('洗衣店')" << 2 << "3";
+    QTest::newRow("Len of null") << "Len(F_day)" << 4 << "<null>";
+    QTest::newRow("Left") << "Left(F_name, 2)" << 2 << "be";
+    QTest::newRow("Right") << "Right(F_name, 2)" << 2 << "ta";
+    QTest::newRow("Right longer than the text") << "Right('洗衣店', 5)" << 2 << "洗衣店";
+    QTest::newRow("Mod") << "7 Mod 3" << 2 << "1";
+    QTest::newRow("IsNull of null") << "IsNull(F_day)" << 4 << "1";
+    QTest::newRow("IsNull of a value") << "IsNull(F_day)" << 2 << "0";
+
+    QTest::newRow("Short Date") << "Format(F_stamp,'Short Date')" << 2 << "2024-01-05";
+    QTest::newRow("Long Date") << "Format(F_stamp,'Long Date')" << 2 << "2024年1月5日";
+    QTest::newRow("General Date with a time") << "Format(F_stamp,'General Date')" << 2 << "2024-01-05 18:30:00";
+    QTest::newRow("General Date at midnight") << "Format(F_stamp,'General Date')" << 3 << "2024-01-06";
 }
 
 void TestJetSql::functions()
@@ -302,6 +340,10 @@ void TestJetSql::failures_data()
     QTest::newRow("unknown DateDiff interval") << "select DateDiff(\"q\",date(),date())";
     QTest::newRow("mid from 0") << "select mid('abc',0,1)";
     QTest::newRow("impossible date literal") << "select F_ID from t where F_day = #2024-02-30#";
+    // Refused rather than run with another meaning.
+    QTest::newRow("unknown function") << "select Val(F_name) from t";
+    QTest::newRow("function SQLite rounds otherwise") << "select Round(F_price) from t";
+    QTest::newRow("date plus a text") << "select F_day + 'x' from t";
 }
 
 void TestJetSql::failures()

@@ -38,7 +38,7 @@ bool DataModuleCreate(TdmData *dm)
         // database lies. A file that is there but unusable says why before asking.
         dm->IsConnected = false;
         DestroySplash();
-        if (QFileInfo::exists(file))
+        if (QFileInfo(file).isFile())
             ShowMess(error, MessError);
         QFileDialog dlg(nullptr, QStringLiteral("连接网络数据库"), AppDir(), QStringLiteral("数据库文件 (*.db)"));
         dlg.setObjectName(QStringLiteral("OpenDialog1"));
