@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -94,6 +95,8 @@ int main(int argc, char *argv[])
         return 0;
     });
     for (int run = 0; run < 3; ++run) {
+        // Memory the previous run freed goes back first, so every run starts from the list alone.
+        malloc_trim(0);
         const long before = statusKb("VmRSS");
         const bool peakReset = resetPeak();
         t.restart();

@@ -443,7 +443,9 @@ private Q_SLOTS:
         QCOMPARE(wb.sheets.size(), 2);
         QCOMPARE(wb.sheets[0].name, name);
         QCOMPARE(wb.sheets[1].name, name.left(28) + QStringLiteral("(2)"));
-        QCOMPARE(wb.sheets[0].cells.value("A4").value, QStringLiteral("")); // third record: nulls
+        // Three records on the first sheet (the third all nulls but its yes/no), the fourth on the next.
+        QCOMPARE(wb.sheets[0].cells.value("B3").value, QStringLiteral("007"));
+        QCOMPARE(wb.sheets[0].cells.value("K4").value, QStringLiteral("未取走"));
         QVERIFY(!wb.sheets[0].cells.contains("A5"));
         const Sheet &second = wb.sheets[1];
         QCOMPARE(second.cells.value("A1").value, QStringLiteral("名称"));
