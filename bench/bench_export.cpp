@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 
 namespace {
@@ -28,6 +29,14 @@ long statusKb(const char *key)
         if (line.startsWith(want))
             return line.mid(want.size()).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// CPU time of the process in ms: on a shared machine it shows the export's own work.
+qint64 cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Starts a new peak at the present resident size.
@@ -99,14 +108,16 @@ int main(int argc, char *argv[])
         malloc_trim(0);
         const long before = statusKb("VmRSS");
         const bool peakReset = resetPeak();
+        const qint64 cpu = cpuMs();
         t.restart();
         const bool ok = ExportGrid(&grid, QStringLiteral("收取衣物统计列表"), true);
         const qint64 ms = t.elapsed();
+        const qint64 cpuUsed = cpuMs() - cpu;
         const long peak = statusKb("VmHWM");
         const QString file = LastExportFile();
-        std::printf("export %d rows x %d columns: %s in %lld ms (target < 5000), peak beyond the list %s "
+        std::printf("export %d rows x %d columns: %s in %lld ms (target < 5000; CPU %lld ms), peak beyond the list %s "
                     "(target < 150 MB), file %.1f MB\n",
-                    qry.recordCount(), int(fields.size()), ok ? "written" : "FAILED", ms,
+                    qry.recordCount(), int(fields.size()), ok ? "written" : "FAILED", ms, cpuUsed,
                     peakReset ? qPrintable(QStringLiteral("%1 MB").arg((peak - before) / 1024.0, 0, 'f', 1))
                               : "unknown (no clear_refs)",
                     QFileInfo(file).size() / 1048576.0);

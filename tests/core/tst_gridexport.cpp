@@ -25,6 +25,7 @@ struct SheetCell {
 struct SheetColumn {
     double width = 0; // in characters of the default font
     bool hidden = false;
+    QString format; // of the cells the column leaves empty
     int pixels() const { return qRound(width * 7); }
 };
 
@@ -133,6 +134,7 @@ private:
                 SheetColumn c;
                 c.width = a.value(QLatin1String("width")).toDouble();
                 c.hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
+                c.format = m_xfFormats.value(a.value(QLatin1String("style")).toInt());
                 for (int i = a.value(QLatin1String("min")).toInt(); i <= a.value(QLatin1String("max")).toInt(); ++i)
                     sheet.columns.insert(letter(i), c);
             } else if (r.name() == QLatin1String("c")) {
@@ -276,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(s.cells.value("M1").value, QStringLiteral("备注"));
         QVERIFY(!s.cells.contains("A6"));
 
-        // What each cell must be: a text, a number (with its format) or blank.
+        // What each cell must be: a text, a number or blank, and its format (an empty cell is
+        // left out and takes its column's).
         struct Want {
             const char *ref;
             QVariant value; // QString text, double number, invalid blank
@@ -333,9 +336,10 @@ private Q_SLOTS:
         };
         for (const Want &w : want) {
             const QString ref = QString::fromLatin1(w.ref);
-            QVERIFY2(s.cells.contains(ref), w.ref);
             const SheetCell c = s.cells.value(ref);
-            QVERIFY2(c.format == w.format, qPrintable(ref + QStringLiteral(": ") + c.format));
+            const QString format =
+                s.cells.contains(ref) ? c.format : s.columns.value(ref.left(1)).format; // columns A to M
+            QVERIFY2(format == w.format, qPrintable(ref + QStringLiteral(": ") + format));
             if (!w.value.isValid()) {
                 QVERIFY2(c.value.isEmpty(), qPrintable(ref + QStringLiteral(": ") + c.value));
             } else if (w.value.typeId() == QMetaType::Double) {

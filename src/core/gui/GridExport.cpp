@@ -15,6 +15,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QUrl>
 #include <cmath>
 #include <vector>
@@ -493,9 +494,10 @@ private:
 
     lxw_error writeText(lxw_row_t row, int col, QString text, lxw_format *fmt)
     {
-        // The empty-date mark reads as an empty cell.
+        // Empty cells are left out, the column's format stands for them; the empty-date mark
+        // reads as an empty cell.
         if (text.isEmpty() || text == QLatin1String("1900-08-14"))
-            return fmt ? worksheet_write_blank(m_ws, row, lxw_col_t(col), fmt) : LXW_NO_ERROR;
+            return LXW_NO_ERROR;
         if (text.size() > CellTextLimit) {
             qsizetype keep = CellTextLimit - CellTruncationMark.size();
             if (text.at(keep - 1).isHighSurrogate())
@@ -503,7 +505,12 @@ private:
             text = text.left(keep) + CellTruncationMark;
             ++m_out.truncatedTexts;
         }
-        return worksheet_write_string(m_ws, row, lxw_col_t(col), text.toUtf8().constData(), fmt);
+        // One buffer for every text: no allocation per cell.
+        const qsizetype need = m_utf8.requiredSpace(text.size()) + 1;
+        if (qsizetype(m_buffer.size()) < need)
+            m_buffer.resize(size_t(need));
+        *m_utf8.appendToBuffer(m_buffer.data(), text) = '\0';
+        return worksheet_write_string(m_ws, row, lxw_col_t(col), m_buffer.data(), fmt);
     }
 
     // A hooked cell that no longer shows its value is written as the text it shows.
@@ -531,7 +538,7 @@ private:
             return writeText(row, c, shown, m_text);
         const QVariant v = m_ds->valueAt(r, p.field);
         if (v.isNull())
-            return worksheet_write_blank(m_ws, row, col, p.format);
+            return LXW_NO_ERROR;
         if (p.kind == CellKind::Number) {
             bool ok = true;
             const double x = v.typeId() == QMetaType::QString ? v.toString().toDouble(&ok) : v.toDouble(&ok);
@@ -553,7 +560,7 @@ private:
         if (p.kind == CellKind::Date && p.pattern.isEmpty())
             t = QTime(0, 0);
         if (p.kind != CellKind::Time && d == EmptyDate && t == QTime(0, 0))
-            return worksheet_write_blank(m_ws, row, col, p.format);
+            return LXW_NO_ERROR;
         lxw_datetime x{};
         if (p.kind != CellKind::Time) {
             x.year = d.year();
@@ -597,7 +604,8 @@ private:
             lxw_row_col_options hidden{};
             hidden.hidden = p.column->visible() ? LXW_FALSE : LXW_TRUE;
             for (lxw_worksheet *ws : m_sheets)
-                worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(c), width, nullptr, &hidden);
+                worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(c), width, p.field >= 0 ? p.format : nullptr,
+                                         &hidden);
         }
     }
 
@@ -613,6 +621,8 @@ private:
     std::vector<ColumnPlan> m_plans;
     QHash<QString, lxw_format *> m_formats;
     lxw_format *m_text = nullptr;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+    std::vector<char> m_buffer;
 };
 
 } // namespace
