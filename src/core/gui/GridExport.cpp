@@ -310,7 +310,7 @@ struct ColumnPlan {
     lxw_format *format = nullptr;
     lxw_format *wholeFormat = nullptr;    // numbers shown without decimals
     lxw_format *dateOnlyFormat = nullptr; // midnight date-times without a pattern
-    int posDecimals = 0, negDecimals = 0; // precision the whole-value test rounds to
+    double posScale = 1, negScale = 1;    // 10^decimals the whole-value test rounds to
     // Seen while writing, for the width numbers and dates need.
     double maxAbs = 0;
     bool negative = false;
@@ -414,8 +414,9 @@ private:
         p.format = formatFor(ExcelNumberFormat(p.pattern));
         p.wholeFormat = formatFor(ExcelNumberFormat(p.pattern, true));
         const QStringList secs = splitSections(p.pattern);
-        p.posDecimals = readSection(secs.value(0)).maxFrac;
-        p.negDecimals = secs.size() >= 2 && !secs.at(1).isEmpty() ? readSection(secs.at(1)).maxFrac : p.posDecimals;
+        p.posScale = std::pow(10.0, readSection(secs.value(0)).maxFrac);
+        p.negScale =
+            secs.size() >= 2 && !secs.at(1).isEmpty() ? std::pow(10.0, readSection(secs.at(1)).maxFrac) : p.posScale;
     }
 
     void planDate(ColumnPlan &p, FieldType t)
@@ -459,7 +460,6 @@ private:
         const qint64 total = m_ds->recordCount();
         const int fields = m_ds->fieldCount();
         const qint64 perSheet = SheetRowLimit();
-        QPointer<Dataset> ds = m_ds;
         QPointer<DBGridEh> grid = m_grid;
         for (qint64 r = 0; r < total; ++r) {
             if ((r & 1023) == 0 && m_progress) {
@@ -468,7 +468,7 @@ private:
                     return true;
                 }
                 // The dialog lets events run: the rows must still be the ones planned.
-                if (!ds || !grid || ds->recordCount() != total || ds->fieldCount() != fields ||
+                if (!m_ds || !grid || m_ds->recordCount() != total || m_ds->fieldCount() != fields ||
                     grid->columnCount() != int(m_plans.size()))
                     return fail(QStringLiteral("导出过程中数据已改变"));
             }
@@ -547,8 +547,7 @@ private:
             const double a = std::fabs(x);
             p.maxAbs = std::max(p.maxAbs, a);
             p.negative = p.negative || x < 0;
-            const double scale = std::pow(10.0, x < 0 ? p.negDecimals : p.posDecimals);
-            const bool whole = std::fabs(a - std::round(a)) * scale < 0.5;
+            const bool whole = std::fabs(a - std::round(a)) * (x < 0 ? p.negScale : p.posScale) < 0.5;
             return worksheet_write_number(m_ws, row, col, x, whole ? p.wholeFormat : p.format);
         }
         QDate d;
@@ -610,7 +609,7 @@ private:
     }
 
     DBGridEh *m_grid;
-    Dataset *m_ds;
+    QPointer<Dataset> m_ds; // events run while the progress dialog shows
     QString m_sheetName, m_path;
     const ExportProgress &m_progress;
     WorkbookOutcome m_out;
