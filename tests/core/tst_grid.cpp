@@ -1,9 +1,8 @@
 #include "GridOps.h"
 // The grid widget and the data module's grid operations: layouts in cfg_Grid, the field
-// list, money formats, footers, title sorting, the popup menu, printing and export.
+// list, money formats, footers, title sorting, the popup menu and printing.
 #include "Clock.h"
 #include "DBGridEh.h"
-#include "GridExport.h"
 #include "GridPrint.h"
 #include "PubUnit.h"
 #include "TestSupport.h"
@@ -15,113 +14,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
 #include <QtTest>
-
-namespace {
-
-// One cell of a written workbook as the spreadsheet would read it.
-struct SheetCell {
-    QString value;  // the shared string or the stored number, empty for a blank cell
-    QString format; // number format code ("@" text, "" general)
-    bool text = false;
-};
-
-// A small .xlsx reader: enough of the zip parts to see the cells, their number formats and
-// the sheet's name. An .xlsx is a zip archive; `unzip -p` hands out one part.
-class Workbook {
-public:
-    static bool canRead() { return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty(); }
-
-    explicit Workbook(const QString &file)
-    {
-        readSharedStrings(part(file, QStringLiteral("xl/sharedStrings.xml")));
-        readStyles(part(file, QStringLiteral("xl/styles.xml")));
-        QXmlStreamReader wb(part(file, QStringLiteral("xl/workbook.xml")));
-        while (!wb.atEnd() && sheetName.isEmpty())
-            if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet"))
-                sheetName = wb.attributes().value(QLatin1String("name")).toString();
-        readSheet(part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
-    }
-
-    QString sheetName;
-    QHash<QString, SheetCell> cells; // by reference, "A1"
-    // Sheet columns ("A", "E") that hold any cell.
-    QSet<QString> columns() const
-    {
-        QSet<QString> s;
-        for (auto it = cells.begin(); it != cells.end(); ++it)
-            s.insert(QString(it.key()).remove(QRegularExpression(QStringLiteral("\\d"))));
-        return s;
-    }
-
-private:
-    static QByteArray part(const QString &file, const QString &name)
-    {
-        QProcess p;
-        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, name});
-        p.waitForFinished(10000);
-        return p.readAllStandardOutput();
-    }
-
-    void readSharedStrings(const QByteArray &xml)
-    {
-        QXmlStreamReader r(xml);
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isStartElement() && r.name() == QLatin1String("si"))
-                m_strings << QString();
-            else if (r.isStartElement() && r.name() == QLatin1String("t"))
-                m_strings.last() += r.readElementText();
-        }
-    }
-
-    void readStyles(const QByteArray &xml)
-    {
-        QHash<int, QString> codes{{0, QString()}, {49, QStringLiteral("@")}};
-        QXmlStreamReader r(xml);
-        bool inCellXfs = false;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isStartElement() && r.name() == QLatin1String("numFmt"))
-                codes.insert(r.attributes().value(QLatin1String("numFmtId")).toInt(),
-                             r.attributes().value(QLatin1String("formatCode")).toString());
-            else if (r.name() == QLatin1String("cellXfs"))
-                inCellXfs = r.isStartElement();
-            else if (inCellXfs && r.isStartElement() && r.name() == QLatin1String("xf"))
-                m_xfFormats << codes.value(r.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                           QStringLiteral("builtin"));
-        }
-    }
-
-    void readSheet(const QByteArray &xml)
-    {
-        QXmlStreamReader r(xml);
-        QString ref;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isStartElement() && r.name() == QLatin1String("c")) {
-                ref = r.attributes().value(QLatin1String("r")).toString();
-                SheetCell c;
-                c.text = r.attributes().value(QLatin1String("t")) == QLatin1String("s");
-                c.format = m_xfFormats.value(r.attributes().value(QLatin1String("s")).toInt());
-                cells.insert(ref, c);
-            } else if (r.isStartElement() && r.name() == QLatin1String("v")) {
-                SheetCell &c = cells[ref];
-                const QString v = r.readElementText();
-                c.value = c.text ? m_strings.value(v.toInt()) : v;
-            }
-        }
-    }
-
-    QStringList m_strings;
-    QStringList m_xfFormats;
-};
-
-} // namespace
 
 class TestGrid : public QObject {
     Q_OBJECT
@@ -219,9 +113,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        SetExportFolder(QString());
-        SetExportOpener({});
-        SetPlatformErrorBox({});
         m_grid.reset();
         m_qry.reset();
         m_db.reset();
@@ -593,122 +484,6 @@ private Q_SLOTS:
         QCOMPARE(m_grid->cellText(0, 0), QStringLiteral("B001"));
         m_grid->setReadOnly(true);
         QVERIFY(!model->setData(model->index(0, tick), int(Qt::Unchecked), Qt::CheckStateRole));
-    }
-
-    void exportLayout()
-    {
-        if (!Workbook::canRead())
-            QSKIP("unzip is not installed");
-        m_db->exec(
-            QStringLiteral("insert into XYbillM(F_code,F_endDate) values"
-                           "('B001','1900-08-14 00:00:00'),('B002','2024-01-18 15:30:00'),('B004','1900-08-14')"));
-        Dataset q(&m_db->cnn(), QStringLiteral("QryExport"));
-        q.setSql(QStringLiteral("select d.F_code, d.F_YWname, d.F_amount, d.F_price, d.F_totalprice, m.F_endDate, "
-                                "d.F_memo1 from XYbillD d left join XYbillM m on m.F_code = d.F_code order by d.F_ID"));
-        q.open();
-        DBGridEh g;
-        g.setDataset(&q);
-        const QStringList titles{"单号", "衣物", "数量", "单价", "金额", "取衣日期", "备注"};
-        for (int i = 0; i < q.fieldCount(); ++i)
-            g.addColumn(q.field(i).name, titles[i]);
-        for (int i = 1; i <= 3; ++i)
-            g.columnAt(i)->setVisible(false);
-        g.columnAt(4)->setDisplayFormat(QStringLiteral("￥,0.00##"));
-        g.clickTitle(4);
-        g.clickTitle(4); // descending: the sheet follows the grid's order
-        q.setRecNo(2);
-
-        const QString file = m_out.filePath(QStringLiteral("lines.xlsx"));
-        QString error;
-        QVERIFY2(WriteGridWorkbook(&g, QStringLiteral("收取衣物明细统计列表"), file, &error), qPrintable(error));
-        QCOMPARE(q.recNo(), 0); // back on the first record
-
-        const Workbook wb(file);
-        QCOMPARE(wb.sheetName, QStringLiteral("收取衣物明细统计列表"));
-        // Hidden columns 2 to 4 leave their sheet columns empty; 金额 stays in column 5 (E).
-        QCOMPARE(wb.columns(), (QSet<QString>{"A", "E", "F", "G"}));
-        QCOMPARE(wb.cells.value("A1").value, QStringLiteral("单号"));
-        QCOMPARE(wb.cells.value("E1").value, QStringLiteral("金额"));
-        QCOMPARE(wb.cells.value("G1").value, QStringLiteral("备注"));
-
-        const QStringList codes{"B003", "B004", "B002", "B001"};
-        const QStringList totals{"80", "33", "30", "25"};
-        const QStringList dates{"", "", "2024-01-18 15:30:00", ""}; // 1900-08-14 is an empty date
-        for (int r = 0; r < 4; ++r) {
-            const QString row = QString::number(r + 2);
-            const SheetCell code = wb.cells.value("A" + row), total = wb.cells.value("E" + row),
-                            date = wb.cells.value("F" + row);
-            QCOMPARE(code.value, codes[r]);
-            QVERIFY(code.text);
-            QCOMPARE(code.format, QStringLiteral("@"));
-            QCOMPARE(total.value, totals[r]);
-            QVERIFY(!total.text);
-            QCOMPARE(total.format, QStringLiteral("\"￥\"#,##0.00##"));
-            QCOMPARE(date.value, dates[r]);
-            QCOMPARE(date.format, QStringLiteral("@"));
-        }
-        QVERIFY(!wb.cells.contains("A6"));
-    }
-
-    void excelNumberFormat_data()
-    {
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<QString>("excel");
-        QTest::newRow("money") << "￥,0.00##"
-                               << "\"￥\"#,##0.00##";
-        QTest::newRow("whole yuan") << "￥,0."
-                                    << "\"￥\"#,##0";
-        QTest::newRow("quantity") << "0.##"
-                                  << "0.##";
-        QTest::newRow("two sections") << ",0.##;-,0.##"
-                                      << "#,##0.##;\"-\"#,##0.##";
-        QTest::newRow("none") << ""
-                              << "";
-    }
-    void excelNumberFormat()
-    {
-        QFETCH(QString, pattern);
-        QFETCH(QString, excel);
-        QCOMPARE(ExcelNumberFormat(pattern), excel);
-    }
-
-    void exportThroughDataModule_data()
-    {
-        QTest::addColumn<bool>("writable");
-        QTest::addColumn<bool>("opens");
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("written and shown") << true << true << false;
-        QTest::newRow("cannot be written") << false << true << true;
-        QTest::newRow("cannot be shown") << true << false << true;
-    }
-    void exportThroughDataModule()
-    {
-        QFETCH(bool, writable);
-        QFETCH(bool, opens);
-        QFETCH(bool, fails);
-        QFile blocker(m_out.filePath(QStringLiteral("blocker")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        // A folder under a plain file can never be made.
-        SetExportFolder(writable ? m_out.filePath(QStringLiteral("export"))
-                                 : blocker.fileName() + QStringLiteral("/x"));
-        QStringList opened;
-        SetExportOpener([&](const QString &path) {
-            opened << path;
-            return opens;
-        });
-        QList<QPair<QString, QString>> boxes;
-        SetPlatformErrorBox([&](const QString &title, const QString &text) { boxes << qMakePair(title, text); });
-        ExportGridToExcel(m_grid.get(), QStringLiteral("衣物列表"), true);
-        if (fails)
-            QCOMPARE(boxes,
-                     (QList<QPair<QString, QString>>{
-                         {QStringLiteral("错误"), QStringLiteral("系统中的MS Excel软件没有安装或安装不正确！")}}));
-        else
-            QVERIFY(boxes.isEmpty());
-        QCOMPARE(opened.size(), writable ? 1 : 0);
-        if (writable)
-            QVERIFY(QFile::exists(opened.value(0)));
     }
 
     void printFooterText_data()

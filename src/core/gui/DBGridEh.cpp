@@ -720,6 +720,16 @@ QString DBGridEh::cellText(int viewRow, int column) const
 {
     if (column < 0 || column >= int(m_columns.size()) || !m_ds)
         return {};
+    QString s = plainCellText(viewRow, column);
+    if (m_textHook)
+        m_textHook(viewRow, *m_columns[column], s);
+    return s;
+}
+
+QString DBGridEh::plainCellText(int viewRow, int column) const
+{
+    if (column < 0 || column >= int(m_columns.size()) || !m_ds)
+        return {};
     const DBGridColumn *c = m_columns[column].get();
     QString s;
     if (c->m_fieldIndex >= 0 && c->m_fieldIndex < m_ds->fieldCount()) {
@@ -737,8 +747,6 @@ QString DBGridEh::cellText(int viewRow, int column) const
             s = Dataset::displayText(v, t);
         }
     }
-    if (m_textHook)
-        m_textHook(viewRow, *c, s);
     return s;
 }
 

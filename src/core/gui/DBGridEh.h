@@ -160,6 +160,9 @@ public:
 
     // Cell text as the grid shows it (pattern, hooks, yes/no texts).
     QString cellText(int viewRow, int column) const;
+    // The same before the text hook, so an export can tell a hooked cell from its value.
+    QString plainCellText(int viewRow, int column) const;
+    bool hasCellTextHook() const { return bool(m_textHook); }
     Qt::Alignment cellAlignment(int column) const;
     GridCellColors cellColors(int viewRow, int column) const;
     QVariant fieldValue(int viewRow, const QString &fieldName) const;
