@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 #include <QFileInfo>
+#include <QRegularExpression>
 #ifndef Q_OS_WIN
 #include <sys/statfs.h>
 #endif
@@ -400,7 +401,11 @@ void Connection::execScript(const QString &sqliteSql)
         sqlite3_free(msg);
         throw DbError(faultText(sqlite3_extended_errcode(m_db), e));
     }
-    readDateColumns(); // a script may have made tables
+    // A script may have made or changed tables; transaction control and pragmas do not.
+    static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sqliteSql).hasMatch())
+        readDateColumns();
 }
 
 void Connection::readDateColumns()
