@@ -8,6 +8,7 @@
 #include "XmlNode.h"
 #include "frxReport.h"
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -452,6 +453,23 @@ private Q_SLOTS:
         QVERIFY2(t.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
         QVERIFY2(r.LoadError().contains(why), qPrintable(r.LoadError()));
         QVERIFY(r.IsEmpty());
+    }
+
+    // A page two metres square exported as a picture at 150 dpi would take 550 MB.
+    void hugePageIsExportedAtALowerResolution()
+    {
+        PreparedReport r;
+        PreparedPage pg;
+        pg.sizeMm = QSizeF(2000, 2000);
+        pg.sizePx = pg.sizeMm * 3.77953;
+        r.pages.append(pg);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.png"));
+        QVERIFY(r.exportImages(path, 150));
+        const QSize size = QImageReader(path).size();
+        QVERIFY2(size.width() * qint64(size.height()) <= PreparedReport::MaxImagePixels * 1.001,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QCOMPARE(size.width(), size.height());
     }
 
     void oversizedFileIsNotRead()
