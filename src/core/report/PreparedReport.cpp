@@ -501,12 +501,16 @@ bool PreparedReport::exportImages(const QString &path, double dpi) const
     if (pages.isEmpty())
         return false;
     const QFileInfo fi(path);
-    const double scale = dpi / 96.0;
     for (int i = 0; i < pages.size(); ++i) {
         const PreparedPage &pg = pages[i];
+        // A huge page is drawn at a lower resolution rather than into gigabytes.
+        double scale = dpi / 96.0;
+        const double pixels = pg.sizePx.width() * pg.sizePx.height() * scale * scale;
+        if (pixels > MaxImagePixels)
+            scale *= std::sqrt(MaxImagePixels / pixels);
         QImage img(QSize(qCeil(pg.sizePx.width() * scale), qCeil(pg.sizePx.height() * scale)), QImage::Format_RGB32);
-        img.setDotsPerMeterX(qRound(dpi / 0.0254));
-        img.setDotsPerMeterY(qRound(dpi / 0.0254));
+        img.setDotsPerMeterX(qRound(scale * 96 / 0.0254));
+        img.setDotsPerMeterY(qRound(scale * 96 / 0.0254));
         img.fill(Qt::white);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);

@@ -66,7 +66,9 @@ public:
     bool exportHtml(const QString &path) const;
     bool exportText(const QString &path) const;
     // Every page as a picture (format from the extension: png, jpg, bmp); several pages are
-    // written as name_1.png, name_2.png, ...
+    // written as name_1.png, name_2.png, ... A page that would take more than MaxImagePixels is
+    // drawn at a lower resolution.
+    static constexpr double MaxImagePixels = 32e6;
     bool exportImages(const QString &path, double dpi = 150) const;
     // Pages from..to (1-based, 0 = all) to a printer already set up by the caller.
     bool print(QPrinter *printer, int fromPage = 0, int toPage = 0) const;

@@ -110,7 +110,10 @@ int RunReportCommand(const QStringList &args)
     report.LoadShopInfo();
     QString why;
     if (!report.ExportPdf(pdf, &why)) {
-        err(why.isEmpty() ? QStringLiteral("cannot write %1").arg(pdf) : why);
+        if (!report.PrepareError().isEmpty())
+            err(QStringLiteral("cannot print template %1: %2").arg(path, report.PrepareError()));
+        else
+            err(why.isEmpty() ? QStringLiteral("cannot write %1").arg(pdf) : why);
         return 1;
     }
     std::printf("%s: %d page(s)\n", pdf.toUtf8().constData(), report.PageCount());

@@ -13,7 +13,9 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <new>
 
 using namespace ReportProps;
 
@@ -21,6 +23,11 @@ namespace {
 
 // Stands for the page count until the last page is known.
 const QString kTotalPages = QStringLiteral("\uE000TotalPages\uE001");
+
+// Why a template cannot be printed; thrown out of the layout, which is then dropped whole.
+struct TemplateFault {
+    QString text;
+};
 
 enum class BandKind {
     ReportTitle,
@@ -117,7 +124,8 @@ struct Obj {
     Barcode::Options barOptions;
     double zoom = 1;
     bool autoSize = true;
-    QString subPage; // the page a sub-report prints
+    QString subPage;      // the page a sub-report prints
+    bool tooDeep = false; // an expression nests deeper than the engine evaluates
     PreparedItem proto;
     QVector<Agg *> aggs;
 };
@@ -134,6 +142,7 @@ struct Band {
     int rowCount = 0;
     bool printIfDetailEmpty = false;
     ExprPtr condition;
+    bool conditionTooDeep = false;
     bool printOnFirst = true, printOnLast = true, reprint = false;
     QVector<Obj> objs;
     bool hasSubreport = false; // in the band or its children: the rows must be moved to
@@ -184,9 +193,12 @@ QImage pictureOf(const XmlNode *n)
         QString path = link;
         if (QFileInfo(path).isRelative())
             path = AppDir() + link;
-        QImage img(path);
-        if (!img.isNull())
-            return img;
+        // A device or a pipe named here would be read without end.
+        if (QFileInfo(path).isFile()) {
+            QImage img(path);
+            if (!img.isNull())
+                return img;
+        }
     }
     const QString hex = n->attr(QStringLiteral("Picture.PropData"));
     if (hex.isEmpty())
@@ -324,7 +336,7 @@ Obj makeObj(const XmlNode *n, ObjKind kind)
         if (!expr.isEmpty()) {
             if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']')))
                 expr = expr.mid(1, expr.size() - 2);
-            o.barExpr = ReportExpr::parse(expr);
+            o.barExpr = ReportExpr::parse(expr, &o.tooDeep);
         }
         o.rawText = memoText(n);
         o.parts = ReportExpr::splitText(o.rawText);
@@ -338,6 +350,8 @@ Obj makeObj(const XmlNode *n, ObjKind kind)
     case ObjKind::None:
         break;
     }
+    for (const ReportExpr::TextPart &part : o.parts)
+        o.tooDeep = o.tooDeep || part.tooDeep;
     return o;
 }
 
@@ -365,7 +379,7 @@ std::unique_ptr<Band> makeBand(const XmlNode *n, BandKind kind)
         QString c = n->attr(QStringLiteral("Condition")).trimmed();
         if (c.startsWith(QLatin1Char('[')) && c.endsWith(QLatin1Char(']')))
             c = c.mid(1, c.size() - 2);
-        b->condition = ReportExpr::parse(c);
+        b->condition = ReportExpr::parse(c, &b->conditionTooDeep);
     }
     for (const XmlNode *c : n->elements()) {
         ObjKind k = objKind(c->name());
@@ -439,12 +453,18 @@ std::unique_ptr<Page> makePage(const XmlNode *n)
             ordered.append(b);
         }
     }
+    // The last child band of the name is the one a band prints after it, never itself.
+    QHash<QString, QVector<Band *>> childBands;
+    for (auto &c : pg->bands)
+        if (c->kind == BandKind::Child)
+            childBands[c->name.toLower()].append(c.get());
     for (auto &b : pg->bands)
-        if (!b->childName.isEmpty())
-            for (auto &c : pg->bands)
-                if (c.get() != b.get() && c->kind == BandKind::Child &&
-                    c->name.compare(b->childName, Qt::CaseInsensitive) == 0)
-                    b->child = c.get();
+        if (!b->childName.isEmpty()) {
+            const QVector<Band *> named = childBands.value(b->childName.toLower());
+            for (int i = int(named.size()) - 1; i >= 0 && !b->child; --i)
+                if (named[i] != b.get())
+                    b->child = named[i];
+        }
 
     for (auto &b : pg->bands) {
         int depth = 0; // a chain of child bands may loop
@@ -546,11 +566,37 @@ void barcodeItem(const Obj &o, const QString &value, PreparedItem &it)
         it.moduleWidth = o.zoom / sym.modulesPerNarrow;
 }
 
+// An element as messages name it: its Name, else its kind.
+QString who(const XmlNode *n)
+{
+    const QString name = n->attr(QStringLiteral("Name")).trimmed();
+    return name.isEmpty() ? n->name() : name;
+}
+
+[[noreturn]] void fault(const QString &text) { throw TemplateFault{text}; }
+
+// A number the engine reads must be finite and within its range. One that is not a number at all
+// is read as the default, as before, and is no fault.
+void checkRange(const XmlNode *n, const char *attr, double lo, double hi, bool loOpen = false,
+                const QString &unit = QString())
+{
+    if (!n || !n->has(QLatin1String(attr)))
+        return;
+    const QString text = n->attr(QLatin1String(attr)).trimmed();
+    bool ok;
+    const double v = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || (std::isfinite(v) && (loOpen ? v > lo : v >= lo) && v <= hi))
+        return;
+    const QString range = loOpen ? QStringLiteral("应大于 %1、不超过 %2%3").arg(numText(lo), numText(hi), unit)
+                                 : QStringLiteral("应在 %1 到 %2%3 之间").arg(numText(lo), numText(hi), unit);
+    fault(QStringLiteral("%1 的 %2 值“%3”超出范围，%4").arg(who(n), QLatin1String(attr), text.left(40), range));
+}
+
 class Runner : public ExprContext {
 public:
     Runner(const QHash<QString, ReportSource *> &sources, const QHash<QString, QVariant> &vars,
-           const QHash<QString, ExprPtr> &varExprs)
-        : m_sources(sources), m_vars(vars), m_varExprs(varExprs)
+           const QHash<QString, ExprPtr> &varExprs, const ReportLimits &limits)
+        : m_sources(sources), m_vars(vars), m_varExprs(varExprs), m_limits(limits)
     {
     }
 
@@ -573,16 +619,23 @@ public:
             if (placed.contains(name))
                 m_subPages.insert(name, p.get());
         }
+        checkTemplate(pages);
         for (auto &p : pages)
             bindAggregates(*p);
         for (ReportSource *s : m_sources)
             s->beginRun();
         for (auto it = m_sources.constBegin(); it != m_sources.constEnd(); ++it)
             m_rows[it.key()] = it.value()->currentRow();
-        for (auto &p : pages)
-            if (flag(p->n, QStringLiteral("Visible"), true) &&
-                !m_subPages.contains(p->n->attr(QStringLiteral("Name")).toLower()))
-                runPage(*p);
+        try {
+            for (auto &p : pages)
+                if (flag(p->n, QStringLiteral("Visible"), true) &&
+                    !m_subPages.contains(p->n->attr(QStringLiteral("Name")).toLower()))
+                    runPage(*p);
+        } catch (...) {
+            for (ReportSource *s : m_sources)
+                s->endRun(); // the screen's cursor goes back even when the layout gives up
+            throw;
+        }
         for (ReportSource *s : m_sources)
             s->endRun();
         // The page count is known only now.
@@ -626,8 +679,13 @@ public:
             out->v = qint64(m_line);
         } else if (m_vars.contains(l)) {
             out->v = m_vars.value(l);
-        } else if (m_varExprs.contains(l) && !m_evaluating.contains(l)) {
-            m_evaluating.insert(l); // a variable that names itself prints as nothing
+        } else if (m_varExprs.contains(l)) {
+            // Each variable evaluated inside another one recurses deeper.
+            if (m_evaluating.contains(l))
+                fault(QStringLiteral("变量 %1 的值引用了它自己（循环引用）").arg(n));
+            if (m_evaluating.size() >= m_limits.variableDepth)
+                fault(QStringLiteral("变量 %1 经其他变量层层引用超过 %2 层").arg(n).arg(m_limits.variableDepth));
+            m_evaluating.insert(l);
             const bool ok = ReportExpr::eval(m_varExprs.value(l).get(), *this, out);
             m_evaluating.remove(l);
             return ok;
@@ -654,6 +712,139 @@ public:
     }
 
 private:
+    // What can be told from the template before anything is laid out.
+    void checkTemplate(const std::vector<std::unique_ptr<Page>> &pages)
+    {
+        const ReportLimits &lim = m_limits;
+        if (int(pages.size()) > lim.reportPages)
+            fault(QStringLiteral("报表页面超过 %1 个").arg(lim.reportPages));
+        const QString mm = QStringLiteral(" 毫米");
+        for (const auto &p : pages) {
+            const XmlNode *n = p->n;
+            checkRange(n, "PaperWidth", 0, lim.paperMm, true, mm);
+            checkRange(n, "PaperHeight", 0, lim.paperMm, true, mm);
+            for (const char *m : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"})
+                checkRange(n, m, -lim.paperMm, lim.paperMm, false, mm);
+            if (int(p->bands.size()) > lim.bandsPerPage)
+                fault(QStringLiteral("页面 %1 的带区超过 %2 个").arg(who(n)).arg(lim.bandsPerPage));
+            qsizetype objects = p->overlay.objs.size();
+            for (const auto &b : p->bands)
+                objects += b->objs.size();
+            if (objects > lim.objectsPerPage)
+                fault(QStringLiteral("页面 %1 的对象超过 %2 个").arg(who(n)).arg(lim.objectsPerPage));
+            checkObjects(p->overlay);
+            for (const auto &b : p->bands) {
+                for (const char *a : {"Left", "Top", "Width", "Height"})
+                    checkRange(b->n, a, -lim.coordPx, lim.coordPx);
+                checkRange(b->n, "RowCount", -1e18, lim.rowCount);
+                if (b->conditionTooDeep)
+                    fault(QStringLiteral("带区 %1 的条件嵌套超过 %2 层").arg(b->name).arg(ReportExpr::MaxDepth));
+                checkObjects(*b);
+            }
+            checkChildren(*p);
+            // Margins and page bands that fill the paper leave every band a page to itself.
+            if (!p->endless && !m_subPages.contains(n->attr(QStringLiteral("Name")).toLower())) {
+                double fixed = p->tm + p->bm;
+                for (const Band *x : {p->pageHeader, p->pageFooter, p->colHeader, p->colFooter})
+                    if (x && x->visible)
+                        fixed += x->height;
+                if (p->hPx - fixed < 1)
+                    fault(QStringLiteral("页面 %1 放不下内容：页边距、页眉和页脚共高 %2 毫米，纸张只有 %3 毫米")
+                              .arg(who(n), numText(fixed / PxPerMm), numText(p->mm.height())));
+            }
+        }
+        checkSubreports(pages);
+    }
+
+    void checkObjects(const Band &b)
+    {
+        const ReportLimits &lim = m_limits;
+        for (const Obj &o : b.objs) {
+            for (const char *a : {"Left", "Top", "Width", "Height"})
+                checkRange(o.n, a, -lim.coordPx, lim.coordPx);
+            checkRange(o.n, "Font.Height", -lim.fontPx, lim.fontPx);
+            checkRange(o.n, "Frame.Width", -lim.frameWidthPx, lim.frameWidthPx);
+            for (const char *a : {"GapX", "GapY", "LineSpacing"})
+                checkRange(o.n, a, -lim.spacingPx, lim.spacingPx);
+            if (o.kind == ObjKind::Barcode)
+                checkRange(o.n, "Zoom", -lim.zoom, lim.zoom);
+            if (o.tooDeep)
+                fault(QStringLiteral("%1 的表达式嵌套超过 %2 层").arg(who(o.n)).arg(ReportExpr::MaxDepth));
+        }
+    }
+
+    // Child bands print one after the other: a chain that comes back to a band never ends.
+    static void checkChildren(const Page &pg)
+    {
+        QHash<const Band *, int> state; // 1 on the chain being walked, 2 known to end
+        for (const auto &start : pg.bands) {
+            QVector<const Band *> chain;
+            const Band *b = start.get();
+            for (; b && !state.contains(b); b = b->child) {
+                state.insert(b, 1);
+                chain.append(b);
+            }
+            if (b && state.value(b) == 1) {
+                QStringList names;
+                for (qsizetype i = chain.indexOf(b); i < chain.size(); ++i)
+                    names.append(chain[i]->name);
+                names.append(b->name);
+                fault(QStringLiteral("带区 %1 的子带（Child）形成循环：%2")
+                          .arg(b->name, names.join(QStringLiteral(" → "))));
+            }
+            for (const Band *c : chain)
+                state.insert(c, 2);
+        }
+    }
+
+    // A page placed by a sub-report inside itself, directly or through others, never ends; a
+    // deep chain of them is refused as well.
+    void checkSubreports(const std::vector<std::unique_ptr<Page>> &pages)
+    {
+        QHash<const Page *, QVector<const Page *>> placesOf;
+        for (const auto &p : pages) {
+            auto collect = [&](const Band &b) {
+                for (const Obj &o : b.objs)
+                    if (o.kind == ObjKind::Subreport)
+                        if (const Page *sub = m_subPages.value(o.subPage.toLower()))
+                            placesOf[p.get()].append(sub);
+            };
+            collect(p->overlay);
+            for (const auto &b : p->bands)
+                collect(*b);
+        }
+        QSet<const Page *> done;
+        QVector<const Page *> path;
+        std::function<void(const Page *)> visit = [&](const Page *p) {
+            if (done.contains(p))
+                return;
+            if (path.contains(p)) {
+                QStringList names;
+                for (qsizetype i = path.indexOf(p); i < path.size(); ++i)
+                    names.append(who(path[i]->n));
+                names.append(who(p->n));
+                fault(QStringLiteral("子报表循环引用页面：%1").arg(names.join(QStringLiteral(" → "))));
+            }
+            if (path.size() > m_limits.subreportDepth)
+                fault(QStringLiteral("子报表嵌套超过 %1 层（页面 %2）").arg(m_limits.subreportDepth).arg(who(p->n)));
+            path.append(p);
+            for (const Page *sub : placesOf.value(p))
+                visit(sub);
+            path.removeLast();
+            done.insert(p);
+        };
+        for (const auto &p : pages)
+            visit(p.get());
+    }
+
+    // One unit of work; a template that would never finish stops here.
+    void step()
+    {
+        if (++m_steps > m_limits.steps)
+            fault(QStringLiteral("报表生成的行数超过 %1 行，模板可能有误（例如 RowCount 过大或子报表过多）")
+                      .arg(m_limits.steps));
+    }
+
     void bindAggregates(Page &pg)
     {
         QHash<QString, Band *> byName;
@@ -744,6 +935,8 @@ private:
 
     void openPage(bool firstOfReportPage)
     {
+        if (m_out.pageCount() >= m_limits.pages)
+            fault(QStringLiteral("报表超过 %1 页，模板可能有误（例如带区放不进页面）").arg(m_limits.pages));
         m_out.pages.append(PreparedPage());
         m_page = &m_out.pages.last();
         m_page->sizeMm = m_pg->mm;
@@ -789,7 +982,7 @@ private:
             const double y = m_pg->endless ? m_y : m_pg->hPx - m_pg->bm - h;
             emitItems(items, m_x0 + pf->left, y);
             if (m_pg->endless)
-                m_y += h;
+                advance(h);
             resetOwned(pf);
         }
         if (m_pg->endless) {
@@ -804,39 +997,45 @@ private:
         openPage(false);
     }
 
+    // Moves down past a placed band. A roll page grows with its content, but not without end.
+    void advance(double h)
+    {
+        m_y += h;
+        if (m_pg->endless && m_y > m_limits.paperMm * PxPerMm)
+            fault(QStringLiteral("连续纸页面 %1 长过 %2 毫米，模板可能有误")
+                      .arg(who(m_pg->n), numText(m_limits.paperMm)));
+    }
+
+    // A band, then its child bands in turn (a loop, not recursion: a chain may be long).
     void placeFixed(Band *b)
     {
-        if (!b->visible)
-            return;
-        double h;
-        QVector<PreparedItem> items = renderBand(b, &h);
-        emitItems(items, m_x0 + b->left, m_y);
-        m_y += h;
-        resetOwned(b);
-        if (b->child)
-            placeFixed(b->child);
+        for (; b && b->visible; b = b->child) {
+            double h;
+            QVector<PreparedItem> items = renderBand(b, &h);
+            emitItems(items, m_x0 + b->left, m_y);
+            advance(h);
+            resetOwned(b);
+        }
     }
 
     void placeBand(Band *b)
     {
-        if (!b->visible)
-            return;
-        if (b->startNewPage && m_y > m_bodyStart + 0.01 && m_subDepth == 0)
-            newPageBreak();
-        double h;
-        QVector<PreparedItem> items = renderBand(b, &h);
-        if (m_y + h > freeBottom() + 0.01 && m_y > m_bodyStart + 0.01) {
-            newPageBreak();
-            items = renderBand(b, &h); // page numbers may have changed
+        for (; b && b->visible; b = b->child) {
+            if (b->startNewPage && m_y > m_bodyStart + 0.01 && m_subDepth == 0)
+                newPageBreak();
+            double h;
+            QVector<PreparedItem> items = renderBand(b, &h);
+            if (m_y + h > freeBottom() + 0.01 && m_y > m_bodyStart + 0.01) {
+                newPageBreak();
+                items = renderBand(b, &h); // page numbers may have changed
+            }
+            if (m_y + h > freeBottom() + 0.01)
+                emitAcrossPages(items, h, m_x0 + b->left);
+            else
+                emitItems(items, m_x0 + b->left, m_y);
+            advance(h);
+            resetOwned(b);
         }
-        if (m_y + h > freeBottom() + 0.01)
-            emitAcrossPages(items, h, m_x0 + b->left);
-        else
-            emitItems(items, m_x0 + b->left, m_y);
-        m_y += h;
-        resetOwned(b);
-        if (b->child)
-            placeBand(b->child);
     }
 
     static double itemTop(const PreparedItem &it)
@@ -873,6 +1072,9 @@ private:
 
     void emitItems(QVector<PreparedItem> &items, double dx, double dy)
     {
+        m_itemCount += items.size();
+        if (m_itemCount > m_limits.items)
+            fault(QStringLiteral("报表超过 %1 个打印对象，模板可能有误").arg(m_limits.items));
         for (PreparedItem &it : items) {
             it.rect.translate(dx, dy);
             if (it.kind == PreparedItem::Line)
@@ -957,6 +1159,7 @@ private:
         QVector<QVariant> current;
         const int savedLine = m_line;
         for (int r = 0; r < n; ++r) {
+            step();
             setRow(d, src, r, move);
             m_line = r + 1;
             if (!d->groups.isEmpty()) {
@@ -1106,6 +1309,7 @@ private:
 
     QVector<PreparedItem> renderBand(Band *b, double *height)
     {
+        step();
         QVector<PreparedItem> items;
         items.reserve(b->objs.size());
         QVector<double> grow(b->objs.size(), 0);
@@ -1222,6 +1426,8 @@ private:
     const QHash<QString, ReportSource *> &m_sources;
     const QHash<QString, QVariant> &m_vars;
     const QHash<QString, ExprPtr> &m_varExprs;
+    const ReportLimits m_limits;
+    qint64 m_steps = 0, m_itemCount = 0;
     QSet<QString> m_evaluating;
     QHash<QString, int> m_rows;
     QHash<QString, int> m_fieldCache;
@@ -1372,6 +1578,7 @@ void ReportEngine::setVariable(const QString &name, const QVariant &value) { m_v
 
 PreparedReport ReportEngine::prepare()
 {
+    m_fault.clear();
     QHash<QString, QVariant> vars;
     QHash<QString, ExprPtr> exprs;
     // Variables of the template first; values given by the program win.
@@ -1381,7 +1588,12 @@ PreparedReport ReportEngine::prepare()
                 const QString name = item->attr(QStringLiteral("Name")).trimmed();
                 if (name.isEmpty() || !item->has(QStringLiteral("Value")))
                     continue;
-                ExprPtr e = ReportExpr::parse(item->attr(QStringLiteral("Value")));
+                bool tooDeep;
+                ExprPtr e = ReportExpr::parse(item->attr(QStringLiteral("Value")), &tooDeep);
+                if (tooDeep) {
+                    m_fault = QStringLiteral("变量 %1 的值嵌套超过 %2 层").arg(name).arg(ReportExpr::MaxDepth);
+                    return {};
+                }
                 if (e && e->kind == ExprNode::Const)
                     vars.insert(name.toLower(), e->value);
                 else if (e)
@@ -1391,6 +1603,14 @@ PreparedReport ReportEngine::prepare()
         vars.insert(it.key(), it.value());
         exprs.remove(it.key());
     }
-    Runner r(m_sources, vars, exprs);
-    return r.run(m_root);
+    // Nothing of a template that cannot be printed is kept: no partial print.
+    try {
+        Runner r(m_sources, vars, exprs, m_limits);
+        return r.run(m_root);
+    } catch (const TemplateFault &f) {
+        m_fault = f.text;
+    } catch (const std::bad_alloc &) {
+        m_fault = QStringLiteral("内存不足，报表无法生成");
+    }
+    return {};
 }

@@ -152,6 +152,7 @@ public:
             return nullptr;
         return e;
     }
+    bool tooDeep() const { return m_tooDeep; }
 
 private:
     bool advance(bool operandExpected)
@@ -168,19 +169,53 @@ private:
     {
         return m_tok.type == Tok::Ident && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
-    static ExprPtr binary(const QString &op, ExprPtr a, ExprPtr b)
+    // Counts one level of parser recursion; past MaxDepth the parse gives up.
+    class Level {
+    public:
+        explicit Level(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_depth > ReportExpr::MaxDepth)
+                m_p.m_tooDeep = true;
+        }
+        ~Level() { --m_p.m_depth; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+    private:
+        Parser &m_p;
+    };
+
+    // A node over its operands, refused when the tree would grow deeper than evaluation may
+    // recurse (a long chain a+a+a+... nests without brackets).
+    ExprPtr node(ExprNode::Kind kind, const QString &name, const QVector<ExprPtr> &args)
+    {
+        int h = 0;
+        for (const ExprPtr &a : args)
+            h = std::max(h, a->height);
+        if (h + 1 > ReportExpr::MaxDepth) {
+            m_tooDeep = true;
+            return nullptr;
+        }
+        auto n = std::make_shared<ExprNode>();
+        n->kind = kind;
+        n->name = name;
+        n->args = args;
+        n->height = h + 1;
+        return n;
+    }
+
+    ExprPtr binary(const QString &op, ExprPtr a, ExprPtr b)
     {
         if (!a || !b)
             return nullptr;
-        auto n = std::make_shared<ExprNode>();
-        n->kind = ExprNode::Binary;
-        n->name = op;
-        n->args = {a, b};
-        return n;
+        return node(ExprNode::Binary, op, {a, b});
     }
 
     ExprPtr orExpr()
     {
+        Level level(*this);
+        if (m_tooDeep)
+            return nullptr;
         ExprPtr a = andExpr();
         while (a && (isWord("or") || isWord("xor"))) {
             QString op = m_tok.text.toLower();
@@ -201,15 +236,14 @@ private:
     ExprPtr notExpr()
     {
         if (isWord("not")) {
+            Level level(*this);
+            if (m_tooDeep)
+                return nullptr;
             advance(true);
             ExprPtr a = notExpr();
             if (!a)
                 return nullptr;
-            auto n = std::make_shared<ExprNode>();
-            n->kind = ExprNode::Unary;
-            n->name = QStringLiteral("not");
-            n->args = {a};
-            return n;
+            return node(ExprNode::Unary, QStringLiteral("not"), {a});
         }
         return compare();
     }
@@ -249,6 +283,9 @@ private:
     ExprPtr unary()
     {
         if (isOp("-") || isOp("+")) {
+            Level level(*this);
+            if (m_tooDeep)
+                return nullptr;
             QString op = m_tok.text;
             advance(true);
             ExprPtr a = unary();
@@ -256,11 +293,7 @@ private:
                 return nullptr;
             if (op == QLatin1String("+"))
                 return a;
-            auto n = std::make_shared<ExprNode>();
-            n->kind = ExprNode::Unary;
-            n->name = op;
-            n->args = {a};
-            return n;
+            return node(ExprNode::Unary, op, {a});
         }
         return primary();
     }
@@ -334,7 +367,9 @@ private:
         }
         advance(false); // past ')'
         const QString up = fn.toUpper();
-        auto n = std::make_shared<ExprNode>();
+        ExprPtr n = node(ExprNode::Call, up, args);
+        if (!n)
+            return nullptr;
         if (up == QLatin1String("SUM") || up == QLatin1String("MIN") || up == QLatin1String("MAX") ||
             up == QLatin1String("AVG") || up == QLatin1String("COUNT")) {
             n->kind = ExprNode::Aggregate;
@@ -356,9 +391,6 @@ private:
                 n->args = {args[0]};
             return n;
         }
-        n->kind = ExprNode::Call;
-        n->name = up;
-        n->args = args;
         return n;
     }
 
@@ -412,18 +444,28 @@ private:
     Lexer m_lex;
     Tok m_tok;
     bool m_failed = false;
+    int m_depth = 0;
+    bool m_tooDeep = false;
 };
 
 } // namespace
 
 namespace ReportExpr {
 
-ExprPtr parse(const QString &text)
+ExprPtr parse(const QString &text, bool *tooDeep)
 {
+    if (tooDeep)
+        *tooDeep = false;
     if (text.trimmed().isEmpty())
         return nullptr;
     Parser p(text);
-    return p.parseAll();
+    ExprPtr e = p.parseAll();
+    if (p.tooDeep()) {
+        if (tooDeep)
+            *tooDeep = true;
+        return nullptr;
+    }
+    return e;
 }
 
 bool isNumber(const QVariant &v)
@@ -724,7 +766,7 @@ QVector<TextPart> splitText(const QString &text)
             break;
         }
         if (!lit.isEmpty()) {
-            parts.append({false, lit, {}, nullptr});
+            parts.append({false, lit, {}, nullptr, false});
             lit.clear();
         }
         QString src = text.mid(i + 1, j - i - 1);
@@ -736,12 +778,12 @@ QVector<TextPart> splitText(const QString &text)
             src = src.left(f).trimmed();
         }
         p.text = src;
-        p.expr = parse(src);
+        p.expr = parse(src, &p.tooDeep);
         parts.append(p);
         i = j + 1;
     }
     if (!lit.isEmpty())
-        parts.append({false, lit, {}, nullptr});
+        parts.append({false, lit, {}, nullptr, false});
     return parts;
 }
 

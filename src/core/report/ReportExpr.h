@@ -24,6 +24,7 @@ struct ExprNode {
     QString name;     // Field name, Name, operator, function, aggregate function
     QString band;     // Aggregate: the data band it runs over
     int flags = 0;    // Aggregate: 1 count invisible bands, 2 running total (not reset)
+    int height = 1;   // levels of the tree below and including this node
     QVector<std::shared_ptr<ExprNode>> args;
 };
 using ExprPtr = std::shared_ptr<ExprNode>;
@@ -40,8 +41,12 @@ public:
 };
 
 namespace ReportExpr {
-// Parses one expression; null when it is not one this engine reads.
-ExprPtr parse(const QString &text);
+// Nesting levels an expression may have. Parsing and evaluating recurse once per level, so a
+// damaged template with thousands of brackets would otherwise overflow the stack.
+constexpr int MaxDepth = 64;
+// Parses one expression; null when it is not one this engine reads. tooDeep tells the case
+// where it was refused for nesting deeper than MaxDepth.
+ExprPtr parse(const QString &text, bool *tooDeep = nullptr);
 // Evaluates; false when something in it cannot be evaluated (it then prints as empty).
 bool eval(const ExprNode *node, ExprContext &ctx, ExprValue *out);
 // Every aggregate node in the tree.
@@ -53,6 +58,7 @@ struct TextPart {
     QString text;    // literal text, or the expression's source
     QString format;  // after " #": kind letter and pattern, e.g. "n%2.2f", "dyyyy-mm-dd"
     ExprPtr expr;    // null when the source does not parse
+    bool tooDeep = false; // refused for nesting deeper than MaxDepth
 };
 QVector<TextPart> splitText(const QString &text);
 

@@ -3,7 +3,10 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
+#include <cmath>
 #include <fontconfig/fontconfig.h>
+#include <limits>
 
 namespace ReportProps {
 
@@ -20,7 +23,7 @@ double num(const XmlNode *n, const QString &attr, double def)
         return def;
     bool ok;
     double v = parseNum(n->attr(attr), &ok);
-    return ok ? v : def;
+    return ok && std::isfinite(v) ? v : def; // "nan" and "inf" read as numbers too
 }
 
 bool flag(const XmlNode *n, const QString &attr, bool def)
@@ -36,7 +39,12 @@ bool flag(const XmlNode *n, const QString &attr, bool def)
     return def;
 }
 
-int integer(const XmlNode *n, const QString &attr, int def) { return int(num(n, attr, def)); }
+int integer(const XmlNode *n, const QString &attr, int def)
+{
+    // Out of range a conversion to int is undefined.
+    return int(std::clamp(num(n, attr, def), double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
 
 QString numText(double v)
 {

@@ -106,9 +106,10 @@ std::unique_ptr<XmlNode> XmlNode::clone() const
 
 namespace TemplateFile {
 
-static QByteArray inflateGzip(const QByteArray &in, bool *ok)
+static QByteArray inflateGzip(const QByteArray &in, bool *ok, bool *tooBig)
 {
     *ok = false;
+    *tooBig = false;
     z_stream zs{};
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
         return {};
@@ -124,10 +125,14 @@ static QByteArray inflateGzip(const QByteArray &in, bool *ok)
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
         out.append(buf, int(sizeof buf - zs.avail_out));
+        if (out.size() > MaxBytes) {
+            *tooBig = true;
+            break;
+        }
     } while (rc != Z_STREAM_END);
     inflateEnd(&zs);
-    *ok = rc == Z_STREAM_END;
-    return out;
+    *ok = rc == Z_STREAM_END && !*tooBig;
+    return *ok ? out : QByteArray();
 }
 
 // Strict decoding: false when a byte sequence is not valid in the code page.
@@ -298,11 +303,12 @@ QString decode(const QByteArray &raw, QString *why)
 {
     QByteArray bytes = raw;
     if (bytes.size() >= 2 && uchar(bytes[0]) == 0x1F && uchar(bytes[1]) == 0x8B) {
-        bool ok;
-        bytes = inflateGzip(bytes, &ok);
+        bool ok, tooBig;
+        bytes = inflateGzip(bytes, &ok, &tooBig);
         if (!ok) {
             if (why)
-                *why = QStringLiteral("压缩的内容已损坏");
+                *why = tooBig ? QStringLiteral("解压后超过 %1 MB").arg(MaxBytes >> 20)
+                              : QStringLiteral("压缩的内容已损坏");
             return {};
         }
     }
@@ -320,16 +326,54 @@ QString decode(const QByteArray &raw, QString *why)
     return s;
 }
 
+// Whether some tag carries more than MaxAttributes attributes, counted as the '=' between '<' and
+// '>' outside quotes (a value cannot hold a raw '<').
+static bool tooManyAttributes(const QString &xml)
+{
+    bool inTag = false;
+    QChar quote;
+    int count = 0;
+    for (const QChar c : xml) {
+        if (!inTag) {
+            if (c == QLatin1Char('<')) {
+                inTag = true;
+                count = 0;
+            }
+        } else if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            inTag = false;
+        } else if (c == QLatin1Char('=') && ++count > MaxAttributes) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<XmlNode> parse(const QString &xml, QString *error)
 {
+    if (tooManyAttributes(xml)) {
+        if (error)
+            *error = QStringLiteral("元素的属性超过 %1 个").arg(MaxAttributes);
+        return nullptr;
+    }
     QXmlStreamReader r(xml);
     r.setNamespaceProcessing(false);
     std::unique_ptr<XmlNode> root;
     XmlNode *cur = nullptr;
+    int depth = 0;
     while (!r.atEnd()) {
         r.readNext();
         switch (r.tokenType()) {
         case QXmlStreamReader::StartElement: {
+            if (++depth > MaxDepth) {
+                if (error)
+                    *error = QStringLiteral("XML 嵌套超过 %1 层，第 %2 行").arg(MaxDepth).arg(r.lineNumber());
+                return nullptr;
+            }
             auto n = std::make_unique<XmlNode>(r.qualifiedName().toString());
             for (const QXmlStreamAttribute &a : r.attributes())
                 n->setAttr(a.qualifiedName().toString(), a.value().toString());
@@ -347,6 +391,7 @@ std::unique_ptr<XmlNode> parse(const QString &xml, QString *error)
             break;
         }
         case QXmlStreamReader::EndElement:
+            --depth;
             if (cur)
                 cur = cur->parent();
             break;
@@ -390,8 +435,12 @@ std::unique_ptr<XmlNode> load(const QString &path, QString *error)
         return fail(QString());
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("无法打开文件（%1）").arg(f.errorString()));
+    // A device or pipe has no size to go by: read no more than a template may hold.
+    const QByteArray bytes = f.size() > MaxBytes ? QByteArray() : f.read(MaxBytes + 1);
+    if (f.size() > MaxBytes || bytes.size() > MaxBytes)
+        return fail(QStringLiteral("文件超过 %1 MB").arg(MaxBytes >> 20));
     QString why;
-    QString text = decode(f.readAll(), &why);
+    QString text = decode(bytes, &why);
     if (text.trimmed().isEmpty())
         return fail(why.isEmpty() ? QStringLiteral("文件是空的") : why);
     // Encrypted or binary files do not begin with markup.

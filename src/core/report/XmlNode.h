@@ -56,6 +56,12 @@ private:
 };
 
 namespace TemplateFile {
+// A template nested or sized beyond these is refused as damaged: the tree is walked recursively,
+// and a small compressed file could otherwise inflate to gigabytes.
+constexpr int MaxDepth = 100;
+constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+// The XML reader checks an element's attributes against each other: thousands take minutes.
+constexpr int MaxAttributes = 1000;
 // Raw file bytes to text: gzip inflated; UTF-8 when valid, else each value read on its own as
 // UTF-8, GB18030 or the Windows code page its fonts' charsets name. Empty (and why) on failure.
 QString decode(const QByteArray &bytes, QString *why = nullptr);

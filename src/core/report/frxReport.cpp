@@ -148,6 +148,7 @@ void TfrxReport::SetVariable(const QString &name, const QVariant &value) { m_var
 void TfrxReport::PrepareReport()
 {
     m_prepared.clear();
+    m_prepareError.clear();
     ReportEngine engine(m_root.get());
     const QHash<QString, ReportSource *> sources = effectiveSources();
     for (auto it = sources.constBegin(); it != sources.constEnd(); ++it)
@@ -155,11 +156,25 @@ void TfrxReport::PrepareReport()
     for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it)
         engine.setVariable(it.key(), it.value());
     m_prepared = engine.prepare();
+    m_prepareError = engine.fault();
+}
+
+QString TfrxReport::PrepareErrorText() const
+{
+    if (m_prepareError.isEmpty())
+        return QString();
+    if (m_fileName.isEmpty())
+        return QStringLiteral("报表模板有误，无法打印：\n%1").arg(m_prepareError);
+    return QStringLiteral("报表模板有误，无法打印：%1\n%2").arg(QDir::toNativeSeparators(m_fileName), m_prepareError);
 }
 
 int TfrxReport::ShowReport(QWidget *parent)
 {
     PrepareReport();
+    if (!m_prepareError.isEmpty()) {
+        ShowMess(PrepareErrorText(), MessError);
+        return 0;
+    }
     ReportPreview preview(this, parent);
     return ExecModal(&preview);
 }
@@ -167,6 +182,11 @@ int TfrxReport::ShowReport(QWidget *parent)
 bool TfrxReport::ExportPdf(const QString &path, QString *error)
 {
     PrepareReport();
+    if (!m_prepareError.isEmpty()) {
+        if (error)
+            *error = PrepareErrorText();
+        return false;
+    }
     return m_prepared.exportPdf(path, error);
 }
 

@@ -48,14 +48,20 @@ public:
     // The shop's particulars from the database as [ShopName], [ShopAddress], [ShopPhone].
     void LoadShopInfo();
 
-    // Lays the report out afresh; pages of an earlier run are discarded.
+    // Lays the report out afresh; pages of an earlier run are discarded. A template that cannot
+    // be printed (child bands in a loop, sizes out of range, endless output) leaves no pages and
+    // PrepareError() names the fault.
     void PrepareReport();
+    QString PrepareError() const { return m_prepareError; }
+    // "The template cannot be printed: file, fault", as the clerk is told it.
+    QString PrepareErrorText() const;
     const PreparedReport &Prepared() const { return m_prepared; }
     int PageCount() const { return m_prepared.pageCount(); }
 
-    // Prepares and shows the preview (modal, through ExecModal).
+    // Prepares and shows the preview (modal, through ExecModal); a template that cannot be
+    // printed shows its fault instead and returns 0.
     int ShowReport(QWidget *parent = nullptr);
-    // Prepares and writes a PDF.
+    // Prepares and writes a PDF; nothing is written when the template cannot be printed.
     bool ExportPdf(const QString &path, QString *error = nullptr);
     // Opens the designer (modal, through ExecModal) on this template; it saves to FileName().
     // Barcodes of kinds the engine does not draw are named first.
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<XmlNode> m_root;
     QString m_fileName;
     QString m_loadError;
+    QString m_prepareError;
     QHash<QString, ReportSource *> m_sources;                  // by lower-case alias
     QHash<QString, std::shared_ptr<ReportSource>> m_owned;     // sources made for datasets
     QHash<QString, QVariant> m_variables;
