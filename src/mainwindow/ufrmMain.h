@@ -148,6 +148,7 @@ private:
     void sbBtn1Click();
     void pickMember();
     void showMemberSearch();
+    void sizeMemberColumns();
     void hideMemberSearch();
     void updateTotals1();
     void updateTotals2();

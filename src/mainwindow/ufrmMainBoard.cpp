@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -190,7 +190,6 @@ QWidget *TfrmMain::createReceivingTab()
     DBGridEh5 = new DBGridEh(pCLT);
     DBGridEh5->setObjectName(QStringLiteral("DBGridEh5"));
     setupBoardGrid(DBGridEh5, b->QryTemp, MemberColumns);
-    DBGridEh5->horizontalHeader()->setStretchLastSection(true);
     edtHYcode = new QLineEdit(pCLT);
     edtHYcode->setObjectName(QStringLiteral("edtHYcode"));
     btnOK = new QPushButton(QStringLiteral("确定"), pCLT);
@@ -430,12 +429,8 @@ void TfrmMain::showMemberSearch()
     pCLT->show();
     pCLT->raise();
     Edit1->setEnabled(false);
-    // Card numbers and phones read whole; a long name is elided (whole as tooltip) rather than
-    // push the phone out of sight; the last column takes what the panel has left.
-    DBGridEh5->resizeColumnsToContents();
-    const int most = std::max(120, pMember->width() / 3);
-    for (int c = 0; c < DBGridEh5->model()->columnCount(); ++c)
-        DBGridEh5->setColumnWidth(c, std::min(DBGridEh5->columnWidth(c), most));
+    // Sized once the panel has its place in the layout.
+    QTimer::singleShot(0, this, [this] { sizeMemberColumns(); });
 }
 
 void TfrmMain::pickMember()
@@ -446,6 +441,25 @@ void TfrmMain::pickMember()
     const QString code = q->asString(QStringLiteral("F_code"));
     ShowMember(code);
     hideMemberSearch();
+}
+
+// Card numbers and phones read whole; a long name is elided (whole as tooltip) rather than push
+// the phone out of sight; the columns share what the panel has left.
+void TfrmMain::sizeMemberColumns()
+{
+    DBGridEh5->resizeColumnsToContents();
+    const int columns = DBGridEh5->model()->columnCount();
+    const int most = std::max(120, DBGridEh5->viewport()->width() / 3);
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        DBGridEh5->setColumnWidth(c, std::min(DBGridEh5->columnWidth(c), most));
+        used += DBGridEh5->columnWidth(c);
+    }
+    // What is left is shared out, the rest of the division to the last column.
+    const int left = DBGridEh5->viewport()->width() - used;
+    for (int c = 0; left > 0 && c < columns; ++c)
+        DBGridEh5->setColumnWidth(c,
+                                  DBGridEh5->columnWidth(c) + left / columns + (c == columns - 1 ? left % columns : 0));
 }
 
 void TfrmMain::hideMemberSearch()
