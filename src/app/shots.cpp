@@ -3,6 +3,7 @@
 // the main window and every screen behind its actions, each as it stands on the desktop (run it
 // under a window manager, so the title bars are in the pictures).
 #include "Application.h"
+#include "DBGridEh.h"
 #include "DataDm.h"
 #include "MessageBox.h"
 #include "Modal.h"
@@ -11,14 +12,17 @@
 #include "StartProgram.h"
 #include "uFrmOperLogin.h"
 #include "ufrmMain.h"
+#include "ufrmRZlistGL.h"
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 
 namespace {
@@ -56,22 +60,33 @@ int main(int argc, char *argv[])
     RegisterCoreScreens();
     RegisterSecurityScreens();
 
-    // Every modal window is shown as the clerk sees it, pictured and closed; the login lets
-    // "admin" in and the operator list opens its editor once.
-    bool editorShown = false;
+    // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
+    // "admin" in (a typed password shows first); the operator list opens its editor once; the
+    // log viewer queries, then opens its print preview and its column chooser once.
+    bool editorShown = false, logExtrasShown = false;
     SetModalHook([&](QDialog *d) {
         d->show();
         d->raise();
         d->activateWindow();
+        auto *login = qobject_cast<TfrmOperLogin *>(d);
+        if (login)
+            login->edtPassWord->setText(QStringLiteral("123456"));
         shoot(d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName());
         int result = QDialog::Rejected;
-        if (auto *login = qobject_cast<TfrmOperLogin *>(d)) {
+        if (login) {
             login->cbbOperName->setEditText(QStringLiteral("admin"));
+            login->edtPassWord->clear();
             login->btnOK->click();
             result = login->result();
         } else if (auto *add = d->findChild<QPushButton *>(QStringLiteral("btnAdd")); add && !editorShown) {
             editorShown = true;
             add->click();
+        } else if (auto *log = qobject_cast<TfrmRZlistGL *>(d); log && !logExtrasShown) {
+            logExtrasShown = true;
+            log->tbQuery->click();
+            shoot(QStringLiteral("frmRZlistGL-queried"));
+            log->tbPrint->click();
+            log->DBGridEh1->showFieldsAction()->trigger();
         }
         d->hide();
         return result;
@@ -88,6 +103,9 @@ int main(int argc, char *argv[])
         shoot(QStringLiteral("frmMain-") + frm->RPClist->widget(i)->objectName());
     }
     frm->RPClist->setCurrentIndex(0);
+    frm->sbBtn1->click(); // the member search panel over the member panel
+    shoot(QStringLiteral("frmMain-pCLT"));
+    frm->btnCancel->click();
     for (const char *code : {"102", "103", "104", "105"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
