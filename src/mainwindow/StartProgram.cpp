@@ -6,12 +6,10 @@
 #include "uFrmOperLogin.h"
 #include "ufrmMain.h"
 #include "ufrmSplash.h"
-#include <QApplication>
 
 std::unique_ptr<TfrmMain> StartProgram(TdmData &dm)
 {
     ShowSplash();
-    QApplication::setApplicationDisplayName(AppTitle);
     if (!DataModuleCreate(&dm) || !dm.IsConnected)
         return nullptr;
     SplashStatus(QStringLiteral("连接成功，正在登录 ....."));

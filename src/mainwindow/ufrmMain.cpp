@@ -206,22 +206,22 @@ QWidget *TfrmMain::createButtonPanel(const QString &name, const QList<QPair<QStr
     page->setObjectName(name);
     auto *lay = new QVBoxLayout(page);
     for (const auto &g : groups) {
+        PanelGroup group{nullptr, new QGridLayout, {}};
         if (!g.first.isEmpty()) {
-            auto *title = new QLabel(g.first, page);
-            QFont f = title->font();
+            group.title = new QLabel(g.first, page);
+            QFont f = group.title->font();
             f.setBold(true);
-            title->setFont(f);
-            lay->addWidget(title);
+            group.title->setFont(f);
+            lay->addWidget(group.title);
         }
-        auto *grid = new QGridLayout;
-        int n = 0;
         for (const QString &code : g.second) {
             QToolButton *b = boundButton(page, QStringLiteral("tb") + code, QString(), m_actions.value(code));
             b->setMinimumSize(150, 36);
-            grid->addWidget(b, n / 3, n % 3);
-            ++n;
+            group.buttons << b;
         }
-        lay->addLayout(grid);
+        group.grid->setColumnStretch(3, 1); // buttons keep their places from the left
+        lay->addLayout(group.grid);
+        m_panelGroups.push_back(group);
     }
     lay->addStretch();
     return page;
@@ -318,6 +318,35 @@ void TfrmMain::syncButtons()
             b.toolbarSlot->setVisible(b.action->isVisible());
         else
             b.button->setVisible(b.action->isVisible());
+    }
+    // Hidden buttons leave no holes: the shown ones close up, an empty group loses its title.
+    for (const PanelGroup &g : m_panelGroups) {
+        int n = 0;
+        for (QToolButton *b : g.buttons) {
+            g.grid->removeWidget(b);
+            if (!b->isHidden()) {
+                g.grid->addWidget(b, n / 3, n % 3);
+                ++n;
+            }
+        }
+        if (g.title)
+            g.title->setVisible(n > 0);
+    }
+    // A separator shows only between two shown groups of the tool bar.
+    QAction *pending = nullptr;
+    bool shownBefore = false;
+    for (QAction *a : ToolBar1 ? ToolBar1->actions() : QList<QAction *>()) {
+        if (a->isSeparator()) {
+            a->setVisible(false);
+            if (shownBefore)
+                pending = a;
+            shownBefore = false;
+        } else if (a->isVisible()) {
+            if (pending)
+                pending->setVisible(true);
+            pending = nullptr;
+            shownBefore = true;
+        }
     }
 }
 

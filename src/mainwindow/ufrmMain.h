@@ -11,6 +11,7 @@ class Dataset;
 class QAbstractButton;
 class QAction;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -114,6 +115,12 @@ private:
         QAction *action;
         QAction *toolbarSlot; // the toolbar's holder of the button, null elsewhere
     };
+    // A titled group of a button panel; its shown buttons flow in order, three to a row.
+    struct PanelGroup {
+        QLabel *title;
+        QGridLayout *grid;
+        QList<QToolButton *> buttons;
+    };
 
     void createActions();
     void createMenus();
@@ -140,6 +147,8 @@ private:
     void sbFindClick();
     void sbBtn1Click();
     void pickMember();
+    void showMemberSearch();
+    void sizeMemberColumns();
     void hideMemberSearch();
     void updateTotals1();
     void updateTotals2();
@@ -156,6 +165,7 @@ private:
     BoardStore *m_board = nullptr;
     QMap<QString, QAction *> m_actions;
     std::vector<ButtonBinding> m_bindings;
+    std::vector<PanelGroup> m_panelGroups;
     QLabel *m_panels[5] = {};
     bool m_shown = false;
 };

@@ -12,14 +12,18 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,9 +33,38 @@ using Columns = QList<QPair<QString, QString>>;
 const Columns MemberColumns = {
     {"F_code", "会员卡号"}, {"F_name", "会员姓名"}, {"F_type", "类型"}, {"F_phone", "联系电话"}};
 
+// A value of the member panel: a long text never moves its neighbours; it ends in "…" and
+// shows whole as tooltip.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {minimumWidth(), QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {minimumWidth(), QLabel::minimumSizeHint().height()}; }
+
+protected:
+    QString shownText() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        style()->drawItemText(&p, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(),
+                              foregroundRole());
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QLabel::event(e);
+        if (shownText() != text())
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
+
 QLabel *valueLabel(QWidget *parent, const char *name, const QString &text = QString())
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new ElidedLabel(text, parent);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setObjectName(QString::fromLatin1(name));
     l->setStyleSheet(QStringLiteral("color: blue;"));
     l->setMinimumWidth(90);
@@ -152,6 +185,8 @@ QWidget *TfrmMain::createReceivingTab()
     pCLT->setObjectName(QStringLiteral("pCLT"));
     pCLT->setFrameShape(QFrame::StyledPanel);
     pCLT->setAutoFillBackground(true);
+    // Laid over the member panel: it takes that panel's place and never pushes the grids down.
+    pCLT->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     DBGridEh5 = new DBGridEh(pCLT);
     DBGridEh5->setObjectName(QStringLiteral("DBGridEh5"));
     setupBoardGrid(DBGridEh5, b->QryTemp, MemberColumns);
@@ -374,9 +409,7 @@ void TfrmMain::sbFindClick()
     } else if (n == 1) {
         ShowMember(m_board->QryTemp->asString(QStringLiteral("F_code")));
     } else {
-        pCLT->show();
-        pCLT->raise();
-        Edit1->setEnabled(false);
+        showMemberSearch();
         DBGridEh5->setFocus();
     }
 }
@@ -387,10 +420,17 @@ void TfrmMain::sbBtn1Click()
     edtHYcode->blockSignals(true);
     edtHYcode->clear();
     edtHYcode->blockSignals(false);
+    FilterMemberList();
+    showMemberSearch();
+}
+
+void TfrmMain::showMemberSearch()
+{
     pCLT->show();
     pCLT->raise();
-    FilterMemberList();
     Edit1->setEnabled(false);
+    // Sized once the panel has its place in the layout.
+    QTimer::singleShot(0, this, [this] { sizeMemberColumns(); });
 }
 
 void TfrmMain::pickMember()
@@ -401,6 +441,25 @@ void TfrmMain::pickMember()
     const QString code = q->asString(QStringLiteral("F_code"));
     ShowMember(code);
     hideMemberSearch();
+}
+
+// Card numbers and phones read whole; a long name is elided (whole as tooltip) rather than push
+// the phone out of sight; the columns share what the panel has left.
+void TfrmMain::sizeMemberColumns()
+{
+    DBGridEh5->resizeColumnsToContents();
+    const int columns = DBGridEh5->model()->columnCount();
+    const int most = std::max(120, DBGridEh5->viewport()->width() / 3);
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        DBGridEh5->setColumnWidth(c, std::min(DBGridEh5->columnWidth(c), most));
+        used += DBGridEh5->columnWidth(c);
+    }
+    // What is left is shared out, the rest of the division to the last column.
+    const int left = DBGridEh5->viewport()->width() - used;
+    for (int c = 0; left > 0 && c < columns; ++c)
+        DBGridEh5->setColumnWidth(c,
+                                  DBGridEh5->columnWidth(c) + left / columns + (c == columns - 1 ? left % columns : 0));
 }
 
 void TfrmMain::hideMemberSearch()

@@ -29,10 +29,10 @@ TFrmLimitGl::TFrmLimitGl(int operatorId, QWidget *parent)
     cbbName->installEventFilter(this);
     edtPassWord = new QLineEdit(this);
     edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
-    edtPassWord->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(edtPassWord);
     edtPassWord1 = new QLineEdit(this);
     edtPassWord1->setObjectName(QStringLiteral("edtPassWord1"));
-    edtPassWord1->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(edtPassWord1);
     memMem = new QPlainTextEdit(this);
     memMem->setObjectName(QStringLiteral("memMem"));
     memMem->setTabChangesFocus(true);

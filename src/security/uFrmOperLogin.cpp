@@ -7,6 +7,7 @@
 #include "OperatorStore.h"
 #include "PubUnit.h"
 #include "SupportLib.h"
+#include "WidgetSupport.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,7 +36,7 @@ TfrmOperLogin::TfrmOperLogin(Mode mode, LoginHost *host, QWidget *parent)
     cbbOperName->setInsertPolicy(QComboBox::NoInsert);
     edtPassWord = new QLineEdit(this);
     edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
-    edtPassWord->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(edtPassWord);
 
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

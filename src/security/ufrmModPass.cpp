@@ -3,6 +3,7 @@
 #include "OperatorStore.h"
 #include "PubUnit.h"
 #include "SupportLib.h"
+#include "WidgetSupport.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ TfrmModPass::TfrmModPass(QWidget *parent) : TCounterDialog(parent)
     auto makeEdit = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setEchoMode(QLineEdit::Password);
+        SetPasswordEcho(e);
         return e;
     };
     edtOldPass = makeEdit("edtOldPass");

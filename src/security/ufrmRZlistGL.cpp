@@ -56,6 +56,9 @@ TfrmRZlistGL::TfrmRZlistGL(QWidget *parent) : TStatListForm(parent)
     // The lists are refilled each time they are entered.
     RefillOnFocus(cbbOperType, *dmData, LogStore::OperationsSql());
     RefillOnFocus(cbbEmpName, *dmData, LogStore::OperatorsSql());
+    // The typed text is a "Like" filter: completing it inline would query more than was typed.
+    cbbOperType->setCompleter(nullptr);
+    cbbEmpName->setCompleter(nullptr);
 
     BuildDefaultColumns(DBGridEh1, QStringLiteral("rzlistgl"));
     DBGridEh1->setLayoutName(QStringLiteral("rzlistgl"));

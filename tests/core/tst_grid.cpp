@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QToolTip>
 #include <QtTest>
 
 class TestGrid : public QObject {
@@ -389,6 +390,38 @@ private Q_SLOTS:
         QCOMPARE(m_grid->footerText(total), QStringLiteral("￥238"));
         m_qry->setFiltered(false);
         QCOMPARE(m_grid->footerText(total), QStringLiteral("￥268"));
+    }
+
+    // A footer of seven million and a money cell that do not fit widen their column; narrowed
+    // by hand, they end in "…" and show whole as tooltip.
+    void amountsAreNeverCut()
+    {
+        m_db->exec(QStringLiteral("update XYbillD set F_totalprice = 7199912 where F_code = 'B003'"));
+        DBGridColumn *c = m_grid->column(QStringLiteral("F_totalprice"));
+        c->setDisplayFormat(QStringLiteral("￥,0.00;-￥,0.00"));
+        c->setFooterDisplayFormat(QStringLiteral("￥,0.00;-￥,0.00"));
+        c->setFooterType(2);
+        c->setWidth(40);
+        m_qry->refresh();
+        const int i = c->index();
+        const QString footer = m_grid->footerText(i);
+        QCOMPARE(footer, QStringLiteral("￥7,200,000.00"));
+        const QFontMetrics fm = m_grid->fontMetrics();
+        QTRY_VERIFY(m_grid->columnWidth(i) > fm.horizontalAdvance(footer) + 6);
+        QVERIFY(m_grid->columnWidth(i) > fm.horizontalAdvance(QStringLiteral("￥7,199,912.00")));
+
+        m_grid->horizontalHeader()->resizeSection(i, 40);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_grid->columnWidth(i), 40);
+        auto *footerBar = m_grid->findChild<QWidget *>(QStringLiteral("GridFooter"));
+        const int x = m_grid->horizontalHeader()->sectionViewportPosition(i) + 20;
+        QHelpEvent onFooter(QEvent::ToolTip, QPoint(x, 5), footerBar->mapToGlobal(QPoint(x, 5)));
+        QApplication::sendEvent(footerBar, &onFooter);
+        QTRY_COMPARE(QToolTip::text(), footer);
+        const QRect cell = m_grid->visualRect(m_grid->gridModel()->index(2, i));
+        QHelpEvent onCell(QEvent::ToolTip, cell.center(), m_grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(m_grid->viewport(), &onCell);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("￥7,199,912.00"));
     }
 
     void titleClickSorts_data()

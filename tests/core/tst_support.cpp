@@ -1,10 +1,13 @@
+#include "Application.h"
 #include "Clock.h"
 #include "EventGuard.h"
 #include "FormatFloat.h"
 #include "IniFile.h"
 #include "SupportLib.h"
 #include "TestSupport.h"
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +46,14 @@ private Q_SLOTS:
         ShowMess(QStringLiteral("err"), 3);
         QCOMPARE(rec.count(), 5);
         QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("err"), 3));
+    }
+
+    void qtDialogsSpeakChinese()
+    {
+        QVERIFY(InstallQtTranslations());
+        QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("打开"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     }
 
     void guardShowsAndAbandons()

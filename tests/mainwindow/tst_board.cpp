@@ -11,11 +11,14 @@
 #include "ufrmMain.h"
 #include <QAbstractItemModelTester>
 #include <QFrame>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -202,6 +205,45 @@ private Q_SLOTS:
         QVERIFY(!frm->pCLT->isVisible());
         QVERIFY(frm->Edit1->isEnabled());
         QCOMPARE(frm->lblHYname->text(), QStringLiteral("李丽"));
+    }
+
+    // At 1024×768 the search panel shows card numbers and phones whole and leaves the grids
+    // where they are; a long name leaves the member panel's labels in their places.
+    void searchPanelAndMemberPanelRead()
+    {
+        TempDb db;
+        const QString longName = QStringLiteral("北京市朝阳区建国路八十八号现代城大厦物业管理有限公司后勤部");
+        Fixture::addMember(db, "HY20240105001", "王芳", "13900001111");
+        Fixture::addMember(db, "HY20240105002", longName, "010-85880000-8001");
+        auto frm = openBoard(this);
+        frm->resize(1024, 700);
+        QTest::qWait(1);
+        auto place = [&](QWidget *w) { return w->mapTo(frm.get(), QPoint(0, 0)); };
+        const QPoint grid1 = place(frm->DBGridEh1), phone = place(frm->lblPhone);
+
+        frm->ShowMember("HY20240105002");
+        QTest::qWait(1);
+        QCOMPARE(frm->lblHYname->text(), longName);
+        QCOMPARE(place(frm->lblPhone), phone);
+        QVERIFY(frm->lblHYname->width() < frm->lblHYname->fontMetrics().horizontalAdvance(longName));
+        const QPoint at = frm->lblHYname->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, frm->lblHYname->mapToGlobal(at));
+        QApplication::sendEvent(frm->lblHYname, &help);
+        QTRY_COMPARE(QToolTip::text(), longName);
+
+        frm->sbBtn1->click();
+        QTest::qWait(1);
+        QVERIFY(frm->pCLT->isVisible());
+        QCOMPARE(place(frm->DBGridEh1), grid1);
+        DBGridEh *g = frm->DBGridEh5;
+        const QFontMetrics fm = g->fontMetrics();
+        for (int c = 0; c < 4; ++c) {
+            if (c == 1)
+                continue; // the name: elided when long, shown whole as tooltip
+            for (int r = 0; r < g->gridModel()->rowCount(); ++r)
+                QVERIFY2(g->columnWidth(c) > fm.horizontalAdvance(g->cellText(r, c)), qPrintable(g->cellText(r, c)));
+        }
+        QVERIFY(g->horizontalHeader()->sectionPosition(3) + g->columnWidth(3) >= g->viewport()->width() - 1);
     }
 
     void pickUpSearchNarrows()

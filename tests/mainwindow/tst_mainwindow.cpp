@@ -138,6 +138,60 @@ private Q_SLOTS:
         QCOMPARE(frm->findChild<QToolButton *>("tb203")->text(), QStringLiteral("会员档案"));
     }
 
+    // The shown panel buttons close up in order, three to a row; a group without buttons loses
+    // its title; a tool bar separator stays only between two shown groups.
+    void fewPermissionsLeaveNoHoles_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("incomeTitle");
+        QTest::addColumn<int>("separators");
+        QTest::newRow("both groups") << QStringList{"401", "409", "406", "301", "109"} << true << 2;
+        QTest::newRow("one group") << QStringList{"401", "409", "303"} << false << 1;
+        QTest::newRow("no tool bar button") << QStringList{"401", "409"} << false << 0;
+    }
+    void fewPermissionsLeaveNoHoles()
+    {
+        QFETCH(QStringList, granted);
+        QFETCH(bool, incomeTitle);
+        QFETCH(int, separators);
+        TempDb db;
+        db.addOperator(QStringLiteral("few"), granted);
+        auto frm = loginAs(QStringLiteral("few"));
+        QVERIFY(frm);
+        // The shown buttons take the places of the first ones of a full panel (admin's).
+        auto full = loginAs(QStringLiteral("admin"));
+        QVERIFY(full);
+        for (TfrmMain *f : {frm.get(), full.get()}) {
+            f->resize(1000, 700);
+            f->RPClist->setCurrentWidget(f->ti400);
+        }
+        QTest::qWait(1);
+        auto pos = [](TfrmMain *f, const char *name) { return f->findChild<QToolButton *>(name)->pos(); };
+        QCOMPARE(pos(frm.get(), "tb401"), pos(full.get(), "tb401"));
+        QCOMPARE(pos(frm.get(), "tb409"), pos(full.get(), "tb402"));
+        if (granted.contains("406")) { // first of the next group: its own row, the first column
+            QCOMPARE(pos(frm.get(), "tb406").x(), pos(full.get(), "tb404").x());
+            QVERIFY(pos(frm.get(), "tb406").y() > pos(frm.get(), "tb401").y());
+        }
+        QLabel *income = nullptr;
+        for (QLabel *l : frm->ti400->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("洗衣收入统计"))
+                income = l;
+        QVERIFY(income);
+        QCOMPARE(!income->isHidden(), incomeTitle);
+        int shown = 0;
+        bool lastWasSeparator = true; // none at the start
+        for (QAction *a : frm->ToolBar1->actions()) {
+            if (!a->isVisible())
+                continue;
+            QVERIFY(!(a->isSeparator() && lastWasSeparator));
+            lastWasSeparator = a->isSeparator();
+            shown += a->isSeparator();
+        }
+        QVERIFY(!lastWasSeparator);
+        QCOMPARE(shown, separators);
+    }
+
     void functionKeys_data()
     {
         QTest::addColumn<int>("tab");

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 // The program's start on a machine without a database: the first start creates it, the
@@ -60,8 +61,10 @@ private Q_SLOTS:
         QVERIFY(!frmSplash);
         QVERIFY(frm->isVisible());
         QVERIFY(QFile::exists(m_tmp.filePath("data/Tolmira.db")));
-        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Corvane洗衣店管理软件(企业版)"));
-        QCOMPARE(frm->windowTitle(), QStringLiteral("Corvane洗衣店管理软件 v1.80(企业版) "));
+        // The title bar shows the window's own caption: the platform appends a display name
+        // to every title when one is set, so none may be.
+        QCOMPARE(frm->windowHandle()->title(), QStringLiteral("Corvane洗衣店管理软件 v1.80(企业版) "));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         QCOMPARE(frm->lblHYcode->text(), QStringLiteral("000000"));
         QCOMPARE(frm->lblHYname->text(), QStringLiteral("散客"));
         QCOMPARE(frm->StatusPanel(1)->text(), QStringLiteral(" admin"));

@@ -5,7 +5,9 @@
 #include "PubUnit.h"
 #include "SupportLib.h"
 #include "TestSupport.h"
+#include "uFrmLimitGl.h"
 #include "uFrmOperLogin.h"
+#include "ufrmModPass.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,6 +200,28 @@ private Q_SLOTS:
         QCOMPARE(CurOperName, QStringLiteral("admin"));
         QCOMPARE(host.applied, 0);
         QVERIFY(logLines(db).isEmpty());
+    }
+
+    // Every password box of the login, the operator editor and the password change.
+    void passwordsShowStars()
+    {
+        TempDb db;
+        TfrmOperLogin login(TfrmOperLogin::StartUp, nullptr);
+        TFrmLimitGl editor(0);
+        TfrmModPass change;
+        int boxes = 0;
+        for (QWidget *w :
+             {static_cast<QWidget *>(&login), static_cast<QWidget *>(&editor), static_cast<QWidget *>(&change)}) {
+            for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
+                if (e->echoMode() != QLineEdit::Password)
+                    continue;
+                ++boxes;
+                e->setText(QStringLiteral("密a1"));
+                QCOMPARE(e->displayText(), QStringLiteral("***"));
+                QCOMPARE(e->text(), QStringLiteral("密a1"));
+            }
+        }
+        QCOMPARE(boxes, 6);
     }
 
     void windowCloseIsSwallowed()

@@ -93,13 +93,21 @@ private Q_SLOTS:
         QCOMPARE(rec.count(), 0);
     }
 
-    void dropDownsRefillOnEntry()
+    void dropDownsRefillOnEntryAndKeepTypedText()
     {
         TfrmRZlistGL frm;
         frm.show();
         QApplication::setActiveWindow(&frm);
         frm.cbbEmpName->setFocus();
         QTRY_COMPARE(frm.cbbEmpName->count(), 4);
+        // What is typed stays what was typed, though a listed text begins with it.
+        QTest::keyClicks(frm.cbbEmpName, QStringLiteral("ad"));
+        QCOMPARE(frm.cbbEmpName->currentText(), QStringLiteral("ad"));
+        frm.cbbOperType->setFocus();
+        QTRY_VERIFY(frm.cbbOperType->count() > 0);
+        for (QChar c : QStringLiteral("操作员"))
+            QTest::sendKeyEvent(QTest::Click, frm.cbbOperType, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(frm.cbbOperType->currentText(), QStringLiteral("操作员"));
     }
 
     void everyColumnSorts()

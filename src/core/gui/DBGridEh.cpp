@@ -9,11 +9,13 @@
 #include <QBrush>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -368,7 +370,11 @@ private:
 
 class GridFooter : public QWidget {
 public:
-    explicit GridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid) { setAutoFillBackground(true); }
+    explicit GridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("GridFooter"));
+        setAutoFillBackground(true);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -393,8 +399,25 @@ protected:
             if (text.isEmpty())
                 continue;
             p.setPen(palette().color(QPalette::ButtonText));
-            p.drawText(cell.adjusted(3, 0, -3, 0), int(m_grid->cellAlignment(logical)), text);
+            // Never a cut number: what does not fit ends in "…" and shows whole as tooltip.
+            const QRect inner = cell.adjusted(3, 0, -3, 0);
+            p.drawText(inner, int(m_grid->cellAlignment(logical)),
+                       fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
         }
+    }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QWidget::event(e);
+        const auto *help = static_cast<QHelpEvent *>(e);
+        const int logical = m_grid->horizontalHeader()->logicalIndexAt(help->pos().x());
+        const QString text = m_grid->footerText(logical);
+        if (logical >= 0 && m_grid->textWidth(text) > m_grid->horizontalHeader()->sectionSize(logical))
+            QToolTip::showText(help->globalPos(), text, this);
+        else
+            QToolTip::hideText();
+        return true;
     }
 
 private:
@@ -714,6 +737,67 @@ void DBGridEh::invalidateFooter()
 {
     m_sums.clear();
     m_footer->update();
+    scheduleFitNumbers();
+}
+
+int DBGridEh::textWidth(const QString &text) const
+{
+    // The cell's margins on both sides, as the footer and the item delegate leave them.
+    return text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 10;
+}
+
+void DBGridEh::scheduleFitNumbers()
+{
+    if (m_fitPending || !isVisible())
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] { fitNumbers(); });
+}
+
+// Widens a column whose footer, or a shown number in it, does not fit. Texts of other columns
+// are elided by the delegate and shown whole as tooltip.
+void DBGridEh::fitNumbers()
+{
+    m_fitPending = false;
+    QHeaderView *h = horizontalHeader();
+    const int firstRow = std::max(0, rowAt(0));
+    int lastRow = rowAt(viewport()->height() - 1);
+    if (lastRow < 0)
+        lastRow = model()->rowCount() - 1;
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        const DBGridColumn *c = m_columns[i].get();
+        if (!c->m_visible || h->isSectionHidden(i))
+            continue;
+        int needed = m_footerRows > 0 ? textWidth(footerText(i)) : 0;
+        const bool number = m_ds && c->m_fieldIndex >= 0 && c->m_fieldIndex < m_ds->fieldCount() &&
+                            isNumeric(m_ds->field(c->m_fieldIndex).type);
+        if (number)
+            for (int r = firstRow; r <= lastRow; ++r)
+                needed = std::max(needed, textWidth(cellText(r, i)));
+        if (needed > h->sectionSize(i))
+            h->resizeSection(i, needed);
+    }
+}
+
+void DBGridEh::showEvent(QShowEvent *e)
+{
+    QTableView::showEvent(e);
+    scheduleFitNumbers();
+}
+
+bool DBGridEh::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(e);
+        const QModelIndex idx = indexAt(help->pos());
+        const QString text = idx.isValid() ? cellText(idx.row(), idx.column()) : QString();
+        if (idx.isValid() && textWidth(text) > columnWidth(idx.column()))
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(idx));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(e);
 }
 
 QString DBGridEh::cellText(int viewRow, int column) const

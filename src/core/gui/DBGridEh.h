@@ -189,6 +189,8 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void showEvent(QShowEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     friend class DBGridColumn;
@@ -205,6 +207,9 @@ private:
     void syncColumnOrder() const;
     void invalidateFooter();
     void saveLayoutFromMenu();
+    void scheduleFitNumbers();
+    void fitNumbers();
+    int textWidth(const QString &text) const;
 
     QPointer<Dataset> m_ds;
     DatasetGridModel *m_model = nullptr;
@@ -219,6 +224,7 @@ private:
     int m_footerRows = 1;
     bool m_syncing = false;
     bool m_applyingHeader = false;
+    bool m_fitPending = false;
     mutable QHash<int, double> m_sums;
     RowColorHook m_rowHook;
     CellColorHook m_cellHook;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 QPointer<QWidget> g_main;
@@ -17,7 +18,17 @@ void DispFormPos(QWidget *window, int mode)
     QScreen *screen = g_main ? g_main->screen() : QGuiApplication::primaryScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (mode == 0) {
-        window->setGeometry(avail);
+        // The frame is part of the window: it goes inside the area too, or the title bar and the
+        // status bar end up off the screen. The platform knows the frame once the window exists
+        // (X11 only after it is shown: then the main window's frame stands in for it).
+        window->winId();
+        QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+        if (frame.isNull() && g_main && g_main != window && g_main->isVisible() && g_main->windowHandle())
+            frame = g_main->windowHandle()->frameMargins();
+        window->resize(avail.marginsRemoved(frame).size());
+        window->move(avail.topLeft()); // a window's position is its frame's
+        // Maximised, the window manager fits the frame exactly, whatever its size.
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
         return;
     }
     window->adjustSize();

@@ -1,8 +1,12 @@
 #include "WidgetSupport.h"
 #include "DataDm.h"
 #include "EventGuard.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
 
 namespace {
 class FocusRefill : public QObject {
@@ -45,4 +49,29 @@ void RefillOnFocus(QComboBox *combo, TdmData &dm, const QString &sql)
 {
     TdmData *d = &dm;
     RefillOnFocus(combo, [d, sql] { return d->ComboItems(sql); });
+}
+
+namespace {
+// The desktop style with "*" as its password character (the usual one is a dot).
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
+
+void SetPasswordEcho(QLineEdit *edit)
+{
+    static QPointer<StarPasswordStyle> style;
+    if (!style) {
+        style = new StarPasswordStyle;
+        style->setParent(qApp);
+    }
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 class QComboBox;
+class QLineEdit;
 class TdmData;
 
 // Creates a control whose objectName is the given name.
@@ -24,3 +25,6 @@ template <class W, class... Args> W *MakeNamed(const char *name, Args &&...args)
 void RefillOnFocus(QComboBox *combo, std::function<QStringList()> items);
 // The same from the first column of a query (failures reported as FillComboItems does).
 void RefillOnFocus(QComboBox *combo, TdmData &dm, const QString &sql);
+
+// A password box: hides what is typed and shows one "*" per character.
+void SetPasswordEcho(QLineEdit *edit);

@@ -134,6 +134,40 @@ private Q_SLOTS:
             {}, {}, "350.50");
     }
 
+    // The receipt's date is the order's receiving moment; an order still being received (no
+    // header saved yet) is received today.
+    void receiptDateIsTheOrders_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("saved order") << "XY20240105001" << "收衣日期：2024-01-05 10:20";
+        QTest::newRow("being received") << "XY20240305001" << "收衣日期：2024-03-05";
+    }
+    void receiptDateIsTheOrders()
+    {
+        QFETCH(QString, lines);
+        QFETCH(QString, expect);
+        TempDb db;
+        installTemplates(db);
+        seedOrders(db);
+        db.exec(QStringLiteral("INSERT INTO XYbillD(F_code,F_YWcode,F_YWname,F_price,F_rate,F_amount,F_totalprice) "
+                               "VALUES('XY20240305001','000009','大衣',80,1,1,80)"));
+        Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        TfrxReport r;
+        QVERIFY(r.LoadFromFile(ReportFilePath(QStringLiteral("frSQYWbillGL.fr3"))));
+        Dataset m(&db.cnn(), QStringLiteral("QryMain1")), d(&db.cnn(), QStringLiteral("QryDetail1"));
+        m.setSql(QStringLiteral("select * from XYbillM where F_KHcode = 'HY20240101001' order by F_code"));
+        m.open();
+        d.setSql(QStringLiteral("select * from XYbillD where F_code = '") + lines + QStringLiteral("' order by F_ID"));
+        d.open();
+        r.SetDataset(QStringLiteral("frxDM"), &m);
+        r.SetDataset(QStringLiteral("frxDD"), &d);
+        r.PrepareReport();
+        Clock::setFixed(QDateTime());
+        const QStringList texts = r.Prepared().texts();
+        QVERIFY2(texts.contains(expect), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
     void everyTemplateFitsItsScreen()
     {
         QFETCH(QString, file);

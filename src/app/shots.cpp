@@ -1,0 +1,114 @@
+// corvane-shots DIR: starts the program on a fresh database in its own folder, logs "admin" in
+// and saves a picture of the whole screen for every window it can open: the login, each tab of
+// the main window and every screen behind its actions, each as it stands on the desktop (run it
+// under a window manager, so the title bars are in the pictures).
+#include "Application.h"
+#include "DBGridEh.h"
+#include "DataDm.h"
+#include "MessageBox.h"
+#include "Modal.h"
+#include "Screens.h"
+#include "SecurityScreens.h"
+#include "StartProgram.h"
+#include "uFrmOperLogin.h"
+#include "ufrmMain.h"
+#include "ufrmRZlistGL.h"
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+
+namespace {
+QString g_dir;
+int g_count = 0;
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void shoot(const QString &name)
+{
+    settle(900);
+    const QString file = QStringLiteral("%1/%2-%3.png").arg(g_dir).arg(++g_count, 2, 10, QLatin1Char('0')).arg(name);
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(file))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: corvane-shots DIR\n");
+        return 2;
+    }
+    g_dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(g_dir);
+    InstallMessageBoxSink();
+    RegisterCoreScreens();
+    RegisterSecurityScreens();
+
+    // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
+    // "admin" in (a typed password shows first); the operator list opens its editor once; the
+    // log viewer queries, then opens its print preview and its column chooser once.
+    bool editorShown = false, logExtrasShown = false;
+    SetModalHook([&](QDialog *d) {
+        d->show();
+        d->raise();
+        d->activateWindow();
+        auto *login = qobject_cast<TfrmOperLogin *>(d);
+        if (login)
+            login->edtPassWord->setText(QStringLiteral("123456"));
+        shoot(d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName());
+        int result = QDialog::Rejected;
+        if (login) {
+            login->cbbOperName->setEditText(QStringLiteral("admin"));
+            login->edtPassWord->clear();
+            login->btnOK->click();
+            result = login->result();
+        } else if (auto *add = d->findChild<QPushButton *>(QStringLiteral("btnAdd")); add && !editorShown) {
+            editorShown = true;
+            add->click();
+        } else if (auto *log = qobject_cast<TfrmRZlistGL *>(d); log && !logExtrasShown) {
+            logExtrasShown = true;
+            log->tbQuery->click();
+            shoot(QStringLiteral("frmRZlistGL-queried"));
+            log->tbPrint->click();
+            log->DBGridEh1->showFieldsAction()->trigger();
+        }
+        d->hide();
+        return result;
+    });
+
+    TdmData dm;
+    std::unique_ptr<TfrmMain> frm = StartProgram(dm);
+    if (!frm)
+        return 1;
+    for (int i = 0; i < frm->RPClist->count(); ++i) {
+        if (!frm->RPClist->isTabVisible(i))
+            continue;
+        frm->RPClist->setCurrentIndex(i);
+        shoot(QStringLiteral("frmMain-") + frm->RPClist->widget(i)->objectName());
+    }
+    frm->RPClist->setCurrentIndex(0);
+    frm->sbBtn1->click(); // the member search panel over the member panel
+    shoot(QStringLiteral("frmMain-pCLT"));
+    frm->btnCancel->click();
+    for (const char *code : {"102", "103", "104", "105"})
+        if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
+            a->trigger();
+    frm->actAbout->trigger();
+    return 0;
+}

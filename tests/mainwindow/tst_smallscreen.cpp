@@ -1,0 +1,91 @@
+#include "DispFormPos.h"
+#include "TestSupport.h"
+#include "uFrmOperLogin.h"
+#include "ufrmMain.h"
+#include "ufrmRZlistGL.h"
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Whole-screen windows on the smallest counter screen, 1024×768: the frame, every status bar
+// and every shown button lie inside the available area.
+class TestSmallScreen : public QObject {
+    Q_OBJECT
+
+    static void checkInside(QWidget *w)
+    {
+        const QRect avail = w->screen()->availableGeometry();
+        QVERIFY2(avail.contains(w->frameGeometry()), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                                    .arg(w->frameGeometry().x())
+                                                                    .arg(w->frameGeometry().y())
+                                                                    .arg(w->frameGeometry().width())
+                                                                    .arg(w->frameGeometry().height())));
+        // The frame is not the inside: the two differ on a platform with frames.
+        QVERIFY(w->frameGeometry() != w->geometry());
+        int bars = 0;
+        for (QStatusBar *bar : w->findChildren<QStatusBar *>()) {
+            ++bars;
+            QVERIFY(bar->isVisible());
+            QVERIFY(avail.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
+        }
+        QCOMPARE(bars, 1);
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (b->isVisible())
+                QVERIFY2(avail.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())),
+                         qPrintable(b->objectName() + b->text()));
+        }
+    }
+
+private Q_SLOTS:
+    void screenIsSmall() { QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1024, 768)); }
+
+    void mainWindowAndLogViewer()
+    {
+        TempDb db;
+        TfrmMain frm;
+        DispFormPos(&frm, 0);
+        SetMainWindowForPlacement(&frm);
+        ModalScript script;
+        script.then([](QDialog *d) {
+            auto *dlg = qobject_cast<TfrmOperLogin *>(d);
+            dlg->cbbOperName->setEditText(QStringLiteral("admin"));
+            dlg->btnOK->click();
+            return dlg->result();
+        });
+        QVERIFY(TfrmOperLogin::LoginAtStartUp(&frm));
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        checkInside(&frm);
+
+        TfrmRZlistGL log;
+        DispFormPos(&log, 0);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        checkInside(&log);
+        SetMainWindowForPlacement(nullptr);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The offscreen platform takes its screens from a file named in its options.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(R"({"screens": [{"name": "counter", "x": 0, "y": 0, "width": 1024, "height": 768,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    QApplication app(argc, argv);
+    TestSmallScreen t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_smallscreen.moc"
