@@ -1059,8 +1059,19 @@ private:
                 if (itemTop(it) > offset + 0.01 && itemTop(it) < cut && itemBottom(it) > cut + 0.01)
                     cut = itemTop(it);
             QVector<PreparedItem> here, rest;
-            for (PreparedItem &it : items)
+            for (PreparedItem &it : items) {
+                // A text the cut goes through is split between its lines, so it neither runs
+                // over the page footer nor off the paper.
+                if (it.kind == PreparedItem::Text && itemTop(it) < cut - 0.01 && itemBottom(it) > cut + 0.01) {
+                    PreparedItem tail;
+                    if (splitText(it, cut, &tail)) {
+                        here.append(std::move(it));
+                        rest.append(std::move(tail));
+                        continue;
+                    }
+                }
                 (itemTop(it) < cut - 0.01 ? here : rest).append(std::move(it));
+            }
             emitItems(here, x, m_y - offset);
             newPageBreak();
             offset = cut;
@@ -1068,6 +1079,24 @@ private:
         }
         emitItems(items, x, m_y - offset);
         h -= offset;
+    }
+
+    // Splits a text at `cut`: the lines that fit stay in `it`, the others go to `tail`, which
+    // starts at the cut. False when not even one line fits above the cut.
+    static bool splitText(PreparedItem &it, double cut, PreparedItem *tail)
+    {
+        const QStringList lines =
+            ReportPaint::wrapLines(it.text, it.font, it.rect.width() - 2 * it.gapX, it.wordWrap);
+        const double lh = ReportPaint::lineHeight(it.font, it.lineSpacing);
+        const int fit = lh > 0 ? int((cut - it.rect.top() - 2 * it.gapY) / lh) : 0;
+        if (fit < 1 || fit >= lines.size())
+            return false;
+        *tail = it;
+        it.text = lines.mid(0, fit).join(QLatin1Char('\n'));
+        it.rect.setHeight(cut - it.rect.top());
+        tail->text = lines.mid(fit).join(QLatin1Char('\n'));
+        tail->rect = QRectF(it.rect.left(), cut, it.rect.width(), (lines.size() - fit) * lh + 2 * it.gapY);
+        return true;
     }
 
     void emitItems(QVector<PreparedItem> &items, double dx, double dy)

@@ -15,7 +15,8 @@ namespace {
 QString memo(const QString &name, double left, double top, double w, double h, const QString &text,
              const QString &extra = QString())
 {
-    return QStringLiteral("<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"%3\" Width=\"%4\" Height=\"%5\" %6 Text=\"%7\"/>")
+    return QStringLiteral(
+               "<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"%3\" Width=\"%4\" Height=\"%5\" %6 Text=\"%7\"/>")
         .arg(name)
         .arg(left)
         .arg(top)
@@ -95,14 +96,16 @@ private Q_SLOTS:
             band(QStringLiteral("TfrxColumnHeader"), QStringLiteral("CH"), 80, 10,
                  memo(QStringLiteral("CHm"), 0, 0, 700, 10, QStringLiteral("栏头"))) +
             band(QStringLiteral("TfrxHeader"), QStringLiteral("H"), 100, 20,
-                 memo(QStringLiteral("Hm"), 0, 0, 700, 20, QStringLiteral("列头")), QStringLiteral("ReprintOnNewPage=\"True\"")) +
+                 memo(QStringLiteral("Hm"), 0, 0, 700, 20, QStringLiteral("列头")),
+                 QStringLiteral("ReprintOnNewPage=\"True\"")) +
             band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 140, 18.9,
                  memo(QStringLiteral("Row"), 0, 0, 700, 18.9, QStringLiteral("[Line#]:[frxDM.\"F_name\"]")),
                  QStringLiteral("DataSetName=\"frxDM\"")) +
             band(QStringLiteral("TfrxFooter"), QStringLiteral("F"), 180, 20,
                  memo(QStringLiteral("Fm"), 0, 0, 700, 20,
-                      QStringLiteral("合计：[SUM(<frxDM.\"F_value\">,MasterData1)] 共 [COUNT(MasterData1)] 行 "
-                                     "最大 [MAX(<frxDM.\"F_value\">,MasterData1)] 平均 [AVG(<frxDM.\"F_value\">,MasterData1)]"))) +
+                      QStringLiteral(
+                          "合计：[SUM(<frxDM.\"F_value\">,MasterData1)] 共 [COUNT(MasterData1)] 行 "
+                          "最大 [MAX(<frxDM.\"F_value\">,MasterData1)] 平均 [AVG(<frxDM.\"F_value\">,MasterData1)]"))) +
             band(QStringLiteral("TfrxReportSummary"), QStringLiteral("S"), 220, 20,
                  memo(QStringLiteral("Sm"), 0, 0, 700, 20, QStringLiteral("完"))) +
             band(QStringLiteral("TfrxPageFooter"), QStringLiteral("PF"), 260, 40,
@@ -120,8 +123,10 @@ private Q_SLOTS:
             QCOMPARE(run.named(p, QStringLiteral("Hm")).size(), 1);
             QCOMPARE(run.named(p, QStringLiteral("CHm")).size(), 1);
             // Page header, column header, then the list's own header.
-            QVERIFY(run.named(p, QStringLiteral("PHm"))[0]->rect.bottom() <= run.named(p, QStringLiteral("CHm"))[0]->rect.top());
-            QVERIFY(run.named(p, QStringLiteral("CHm"))[0]->rect.bottom() <= run.named(p, QStringLiteral("Hm"))[0]->rect.top());
+            QVERIFY(run.named(p, QStringLiteral("PHm"))[0]->rect.bottom() <=
+                    run.named(p, QStringLiteral("CHm"))[0]->rect.top());
+            QVERIFY(run.named(p, QStringLiteral("CHm"))[0]->rect.bottom() <=
+                    run.named(p, QStringLiteral("Hm"))[0]->rect.top());
             QCOMPARE(run.named(p, QStringLiteral("T")).size(), p == 0 ? 1 : 0);
             QCOMPARE(run.named(p, QStringLiteral("Sm")).size(), p == n - 1 ? 1 : 0);
             const auto footer = run.named(p, QStringLiteral("PFm"));
@@ -142,14 +147,18 @@ private Q_SLOTS:
         }
         QCOMPARE(rows, 100);
         QCOMPARE(perPageTotal, 5050.0);
-        QCOMPARE(run.textsNamed(QStringLiteral("Fm")), QStringList{QStringLiteral("合计：5050 共 100 行 最大 100 平均 50.5")});
+        QCOMPARE(run.textsNamed(QStringLiteral("Fm")),
+                 QStringList{QStringLiteral("合计：5050 共 100 行 最大 100 平均 50.5")});
     }
 
     void groupsPrintHeadersFootersAndTheirOwnSums()
     {
-        TableSource src({QStringLiteral("F_type"), QStringLiteral("F_value")},
-                        {{QStringLiteral("干洗"), 1.0}, {QStringLiteral("干洗"), 2.0}, {QStringLiteral("水洗"), 10.0},
-                         {QStringLiteral("水洗"), 20.0}, {QStringLiteral("水洗"), 30.0}, {QStringLiteral("熨烫"), 100.0}});
+        TableSource src({QStringLiteral("F_type"), QStringLiteral("F_value")}, {{QStringLiteral("干洗"), 1.0},
+                                                                                {QStringLiteral("干洗"), 2.0},
+                                                                                {QStringLiteral("水洗"), 10.0},
+                                                                                {QStringLiteral("水洗"), 20.0},
+                                                                                {QStringLiteral("水洗"), 30.0},
+                                                                                {QStringLiteral("熨烫"), 100.0}});
         const QString xml = report(
             band(QStringLiteral("TfrxGroupHeader"), QStringLiteral("GH"), 40, 20,
                  memo(QStringLiteral("G"), 0, 0, 300, 20, QStringLiteral("组：[frxDM.\"F_type\"]")),
@@ -159,12 +168,14 @@ private Q_SLOTS:
                  QStringLiteral("DataSetName=\"frxDM\"")) +
             band(QStringLiteral("TfrxGroupFooter"), QStringLiteral("GF"), 120, 20,
                  memo(QStringLiteral("S"), 0, 0, 300, 20,
-                      QStringLiteral("[frxDM.\"F_type\"]小计：[SUM(<frxDM.\"F_value\">,MasterData1)] "
-                                     "累计：[SUM(<frxDM.\"F_value\">,MasterData1,2)] 本组：[SUM(<frxDM.\"F_value\">)]"))) +
+                      QStringLiteral(
+                          "[frxDM.\"F_type\"]小计：[SUM(<frxDM.\"F_value\">,MasterData1)] "
+                          "累计：[SUM(<frxDM.\"F_value\">,MasterData1,2)] 本组：[SUM(<frxDM.\"F_value\">)]"))) +
             // Real footers leave the band out: the sum runs over the band the footer belongs to.
-            band(QStringLiteral("TfrxFooter"), QStringLiteral("F"), 160, 20,
-                 memo(QStringLiteral("FS"), 0, 0, 300, 20,
-                      QStringLiteral("合计：[SUM(<frxDM.\"F_value\">)] 共[COUNT()]行 最大[MAX(<frxDM.\"F_value\">)]"))) +
+            band(
+                QStringLiteral("TfrxFooter"), QStringLiteral("F"), 160, 20,
+                memo(QStringLiteral("FS"), 0, 0, 300, 20,
+                     QStringLiteral("合计：[SUM(<frxDM.\"F_value\">)] 共[COUNT()]行 最大[MAX(<frxDM.\"F_value\">)]"))) +
             band(QStringLiteral("TfrxReportSummary"), QStringLiteral("RS"), 200, 20,
                  memo(QStringLiteral("RSm"), 0, 0, 300, 20, QStringLiteral("总计：[SUM(<frxDM.\"F_value\">)]"))));
         Run run(xml, &src);
@@ -172,23 +183,24 @@ private Q_SLOTS:
         for (const PreparedItem &it : run.r().pages[0].items)
             all.append(it.text);
         QCOMPARE(all, QStringList({"组：干洗", "1", "2", "干洗小计：3 累计：3 本组：3", "组：水洗", "10", "20", "30",
-                                   "水洗小计：60 累计：63 本组：60", "组：熨烫", "100", "熨烫小计：100 累计：163 本组：100",
-                                   "合计：163 共6行 最大100", "总计：163"}));
+                                   "水洗小计：60 累计：63 本组：60", "组：熨烫", "100",
+                                   "熨烫小计：100 累计：163 本组：100", "合计：163 共6行 最大100", "总计：163"}));
     }
 
     void stretchingTextGrowsItsBandAndMovesWhatIsBelow()
     {
         const QString longText = QStringLiteral("这是一段很长的备注文字，需要在窄的文本框里换成好几行才能放得下。");
         TableSource src({QStringLiteral("F_memo")}, {{longText}, {QStringLiteral("短")}});
-        const QString xml = report(band(
-            QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 40,
-            memo(QStringLiteral("A"), 0, 0, 80, 20, QStringLiteral("[frxDM.\"F_memo\"]"),
-                 QStringLiteral("StretchMode=\"smActualHeight\"")) +
-                memo(QStringLiteral("Below"), 0, 20, 80, 20, QStringLiteral("下")) +
-                memo(QStringLiteral("Side"), 100, 20, 80, 20, QStringLiteral("旁")) +
-                memo(QStringLiteral("Full"), 200, 0, 80, 20, QStringLiteral("满"), QStringLiteral("StretchMode=\"smMaxHeight\"")) +
-                memo(QStringLiteral("NoWrap"), 300, 0, 80, 20, longText, QStringLiteral("WordWrap=\"False\"")),
-            QStringLiteral("DataSetName=\"frxDM\"")));
+        const QString xml = report(
+            band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 40,
+                 memo(QStringLiteral("A"), 0, 0, 80, 20, QStringLiteral("[frxDM.\"F_memo\"]"),
+                      QStringLiteral("StretchMode=\"smActualHeight\"")) +
+                     memo(QStringLiteral("Below"), 0, 20, 80, 20, QStringLiteral("下")) +
+                     memo(QStringLiteral("Side"), 100, 20, 80, 20, QStringLiteral("旁")) +
+                     memo(QStringLiteral("Full"), 200, 0, 80, 20, QStringLiteral("满"),
+                          QStringLiteral("StretchMode=\"smMaxHeight\"")) +
+                     memo(QStringLiteral("NoWrap"), 300, 0, 80, 20, longText, QStringLiteral("WordWrap=\"False\"")),
+                 QStringLiteral("DataSetName=\"frxDM\"")));
         Run run(xml, &src);
         const auto a = run.named(0, QStringLiteral("A"));
         const auto below = run.named(0, QStringLiteral("Below"));
@@ -209,10 +221,55 @@ private Q_SLOTS:
         QCOMPARE(below[1]->rect.top() - a[1]->rect.top(), std::max(20.0, a[1]->rect.height()));
     }
 
+    // A remark longer than a page: its lines go on over the next page, never over the footer.
+    void textTallerThanAPageIsSplit()
+    {
+        QString longText;
+        for (int i = 0; i < 70; ++i)
+            longText += QStringLiteral("备注第%1句，").arg(i);
+        TableSource src({QStringLiteral("F_memo")}, {{longText}});
+        const QString xml = report(band(QStringLiteral("TfrxPageFooter"), QStringLiteral("PageFooter1"), 900, 30,
+                                        memo(QStringLiteral("Foot"), 0, 0, 200, 20, QStringLiteral("页脚"))) +
+                                   band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 20,
+                                        memo(QStringLiteral("A"), 0, 0, 80, 20, QStringLiteral("[frxDM.\"F_memo\"]"),
+                                             QStringLiteral("StretchMode=\"smActualHeight\"")),
+                                        QStringLiteral("DataSetName=\"frxDM\"")));
+        Run run(xml, &src);
+        QVERIFY(run.r().pageCount() >= 2);
+        QString printed;
+        for (int p = 0; p < run.r().pageCount(); ++p) {
+            const auto foot = run.named(p, QStringLiteral("Foot"));
+            QCOMPARE(foot.size(), 1);
+            for (const PreparedItem *a : run.named(p, QStringLiteral("A"))) {
+                QVERIFY2(a->rect.bottom() <= foot[0]->rect.top() + 0.01,
+                         qPrintable(QStringLiteral("page %1: text to %2, footer from %3")
+                                        .arg(p)
+                                        .arg(a->rect.bottom())
+                                        .arg(foot[0]->rect.top())));
+                // Each part holds whole lines that fit its box.
+                QVERIFY(ReportPaint::textHeight(*a) <= a->rect.height() + 0.01);
+                printed += a->text;
+            }
+        }
+        QCOMPARE(printed.remove(QLatin1Char('\n')), longText);
+
+        // A stretched row that fits a page but not what is left of this one starts the next page whole.
+        const QString half = longText.left(longText.size() / 3);
+        TableSource two({QStringLiteral("F_memo")}, {{half}, {half}});
+        Run moved(xml, &two);
+        QCOMPARE(moved.r().pageCount(), 2);
+        QCOMPARE(moved.named(0, QStringLiteral("A")).size(), 1);
+        const auto second = moved.named(1, QStringLiteral("A"));
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second[0]->text, half);
+        QVERIFY(second[0]->rect.bottom() <= moved.named(1, QStringLiteral("Foot"))[0]->rect.top());
+    }
+
     void rollPagesGrowWithTheirContent()
     {
-        const QString page = QStringLiteral("PaperWidth=\"80\" PaperHeight=\"200\" EndlessHeight=\"True\" LeftMargin=\"3\" "
-                                            "RightMargin=\"3\" TopMargin=\"2\" BottomMargin=\"2\"");
+        const QString page =
+            QStringLiteral("PaperWidth=\"80\" PaperHeight=\"200\" EndlessHeight=\"True\" LeftMargin=\"3\" "
+                           "RightMargin=\"3\" TopMargin=\"2\" BottomMargin=\"2\"");
         auto xmlFor = [&] {
             return QStringLiteral("<TfrxReport><TfrxReportPage Name=\"P\" %1>%2%3</TfrxReportPage></TfrxReport>")
                 .arg(page,
@@ -237,7 +294,8 @@ private Q_SLOTS:
     void countedBandsChildrenPageObjectsAndNewPages()
     {
         const QString xml = report(
-            QStringLiteral("<TfrxMemoView Name=\"Stamp\" Left=\"500\" Top=\"0\" Width=\"100\" Height=\"20\" Text=\"副本\"/>") +
+            QStringLiteral(
+                "<TfrxMemoView Name=\"Stamp\" Left=\"500\" Top=\"0\" Width=\"100\" Height=\"20\" Text=\"副本\"/>") +
             band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 20,
                  memo(QStringLiteral("N"), 0, 0, 300, 20, QStringLiteral("第[Line#]行")),
                  QStringLiteral("RowCount=\"3\" Child=\"Child1\"")) +
@@ -278,16 +336,19 @@ private Q_SLOTS:
         QTemporaryDir dir;
         img.scaled(4, 4).save(dir.filePath(QStringLiteral("logo.png")));
         SetAppDir(dir.path() + QLatin1Char('/'));
-        const QString xml = report(band(
-            QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 100,
-            QStringLiteral("<TfrxPictureView Name=\"Stored\" Left=\"0\" Top=\"0\" Width=\"60\" Height=\"60\" "
-                           "Picture.PropData=\"%1\"/>"
-                           "<TfrxPictureView Name=\"Linked\" Left=\"100\" Top=\"0\" Width=\"40\" Height=\"40\" FileLink=\"logo.png\"/>"
-                           "<TfrxLineView Name=\"H\" Left=\"0\" Top=\"70\" Width=\"200\" Height=\"0\" Frame.Width=\"2\" Frame.Color=\"255\"/>"
-                           "<TfrxLineView Name=\"V\" Left=\"250\" Top=\"0\" Width=\"0\" Height=\"90\"/>"
-                           "<TfrxShapeView Name=\"E\" Left=\"300\" Top=\"0\" Width=\"50\" Height=\"30\" Shape=\"skEllipse\" "
-                           "Color=\"16711680\"/>")
-                .arg(hex)));
+        const QString xml = report(
+            band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 100,
+                 QStringLiteral(
+                     "<TfrxPictureView Name=\"Stored\" Left=\"0\" Top=\"0\" Width=\"60\" Height=\"60\" "
+                     "Picture.PropData=\"%1\"/>"
+                     "<TfrxPictureView Name=\"Linked\" Left=\"100\" Top=\"0\" Width=\"40\" Height=\"40\" "
+                     "FileLink=\"logo.png\"/>"
+                     "<TfrxLineView Name=\"H\" Left=\"0\" Top=\"70\" Width=\"200\" Height=\"0\" Frame.Width=\"2\" "
+                     "Frame.Color=\"255\"/>"
+                     "<TfrxLineView Name=\"V\" Left=\"250\" Top=\"0\" Width=\"0\" Height=\"90\"/>"
+                     "<TfrxShapeView Name=\"E\" Left=\"300\" Top=\"0\" Width=\"50\" Height=\"30\" Shape=\"skEllipse\" "
+                     "Color=\"16711680\"/>")
+                     .arg(hex)));
         Run run(xml);
         SetAppDir(QString());
         const PreparedItem *stored = run.named(0, QStringLiteral("Stored"))[0];
@@ -316,14 +377,16 @@ private Q_SLOTS:
     {
         // The first page places the second one inside its master band, under the master's name.
         auto xml = [](bool withBelow) {
-            return QStringLiteral("<TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" "
-                                  "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">%1%2"
-                                  "</TfrxReportPage><TfrxReportPage Name=\"Page2\">%3%4%5</TfrxReportPage></TfrxReport>")
+            return QStringLiteral(
+                       "<TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" "
+                       "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">%1%2"
+                       "</TfrxReportPage><TfrxReportPage Name=\"Page2\">%3%4%5</TfrxReportPage></TfrxReport>")
                 .arg(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 40, 50,
                           memo(QStringLiteral("M"), 0, 0, 300, 20, QStringLiteral("[frxDM.\"F_name\"]")) +
                               QStringLiteral("<TfrxSubreport Name=\"Sub1\" Left=\"100\" Top=\"20\" Width=\"300\" "
                                              "Height=\"20\" Page=\"Page2\"/>") +
-                              (withBelow ? memo(QStringLiteral("Below"), 100, 40, 300, 10, QStringLiteral("以下空白")) : QString()),
+                              (withBelow ? memo(QStringLiteral("Below"), 100, 40, 300, 10, QStringLiteral("以下空白"))
+                                         : QString()),
                           QStringLiteral("DataSetName=\"frxDM\"")),
                      band(QStringLiteral("TfrxPageFooter"), QStringLiteral("PF"), 400, 20,
                           memo(QStringLiteral("P"), 0, 0, 300, 20, QStringLiteral("第[Page#]页"))),
@@ -336,14 +399,15 @@ private Q_SLOTS:
                           memo(QStringLiteral("S"), 0, 0, 200, 20, QStringLiteral("共[COUNT(MasterData2)]件"))));
         };
         TableSource master = numbers(2);
-        TableSource detail({QStringLiteral("F_x")}, {{QStringLiteral("d1")}, {QStringLiteral("d2")}, {QStringLiteral("d3")}});
+        TableSource detail({QStringLiteral("F_x")},
+                           {{QStringLiteral("d1")}, {QStringLiteral("d2")}, {QStringLiteral("d3")}});
         Run run(xml(true), &master, &detail);
         QCOMPARE(run.r().pageCount(), 1);
         QStringList all;
         for (const PreparedItem &it : run.r().pages[0].items)
             all.append(it.text);
-        QCOMPARE(all, QStringList({"R1", "d1", "d2", "d3", "共3件", "以下空白", "R2", "d1", "d2", "d3", "共3件", "以下空白",
-                                   "第1页"}));
+        QCOMPARE(all, QStringList({"R1", "d1", "d2", "d3", "共3件", "以下空白", "R2", "d1", "d2", "d3", "共3件",
+                                   "以下空白", "第1页"}));
         const double lm = 10 * ReportProps::PxPerMm;
         const auto m = run.named(0, QStringLiteral("M"));
         const auto d = run.named(0, QStringLiteral("D"));
@@ -386,8 +450,9 @@ private Q_SLOTS:
                                                  "without any deduction")
                                << 200;
         // A width that is no multiple of the characters' width leaves room at the end of the line.
-        QTest::newRow("chinese") << QStringLiteral("本单据为取衣凭证请妥善保管遗失不补衣物洗涤后请于三个月内取回逾期不取按无主衣物处理")
-                                 << 190;
+        QTest::newRow("chinese")
+            << QStringLiteral("本单据为取衣凭证请妥善保管遗失不补衣物洗涤后请于三个月内取回逾期不取按无主衣物处理")
+            << 190;
     }
     void justifiedTextFillsEveryLineButTheLast()
     {
