@@ -2,9 +2,7 @@
 #include <QStringList>
 #include <cmath>
 
-namespace {
-
-QStringList splitSections(const QString &pattern)
+QStringList NumberPatternSections(const QString &pattern)
 {
     QStringList out;
     QString cur;
@@ -30,18 +28,9 @@ QStringList splitSections(const QString &pattern)
     return out;
 }
 
-struct Parsed {
-    QString prefix, suffix;
-    bool grouping = false;
-    int minInt = 0;  // "0" before the point
-    int minFrac = 0; // "0" after the point
-    int maxFrac = 0; // "0" and "#" after the point
-    bool hasDigits = false;
-};
-
-Parsed parseSection(const QString &sec)
+NumberPatternSection ReadNumberSection(const QString &sec)
 {
-    Parsed p;
+    NumberPatternSection p;
     // Placeholders span from the first to the last of 0 # . , outside quotes.
     int first = -1, last = -1;
     QChar quote;
@@ -129,6 +118,12 @@ Parsed parseSection(const QString &sec)
     }
     return p;
 }
+
+namespace {
+
+using Parsed = NumberPatternSection;
+QStringList splitSections(const QString &pattern) { return NumberPatternSections(pattern); }
+Parsed parseSection(const QString &sec) { return ReadNumberSection(sec); }
 
 QString formatAbs(const Parsed &p, double absValue)
 {

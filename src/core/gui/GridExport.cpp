@@ -79,102 +79,7 @@ QString excelLiteral(const QString &text)
     return out;
 }
 
-QStringList splitSections(const QString &pattern)
-{
-    QStringList out;
-    QString cur;
-    QChar quote;
-    for (const QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char(';')) {
-            out << cur;
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    out << cur;
-    return out;
-}
-
-// One section of a number display pattern, read as the grid's formatter reads it: the
-// placeholders span from the first to the last of 0 # . , outside quotes; the rest is literal.
-struct NumberSection {
-    QString prefix, suffix;
-    bool grouping = false;
-    bool hasDigits = false;
-    int minInt = 0;
-    int minFrac = 0; // fraction digits up to the last "0"
-    int maxFrac = 0; // all fraction digits
-};
-
-NumberSection readSection(const QString &sec)
-{
-    NumberSection p;
-    int first = -1, last = -1;
-    QChar quote;
-    for (int i = 0; i < sec.size(); ++i) {
-        const QChar c = sec.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    auto literal = [](const QString &s) {
-        QString out;
-        QChar q;
-        for (const QChar c : s) {
-            if (!q.isNull()) {
-                if (c == q)
-                    q = QChar();
-                else
-                    out += c;
-            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                q = c;
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    };
-    if (first < 0) {
-        p.prefix = literal(sec);
-        return p;
-    }
-    p.prefix = literal(sec.left(first));
-    p.suffix = literal(sec.mid(last + 1));
-    bool afterPoint = false;
-    for (int i = first; i <= last; ++i) {
-        const QChar c = sec.at(i);
-        if (c == QLatin1Char(',')) {
-            p.grouping = true;
-        } else if (c == QLatin1Char('.')) {
-            afterPoint = true;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            p.hasDigits = true;
-            if (afterPoint) {
-                ++p.maxFrac;
-                if (c == QLatin1Char('0'))
-                    p.minFrac = p.maxFrac;
-            } else if (c == QLatin1Char('0')) {
-                ++p.minInt;
-            }
-        }
-    }
-    return p;
-}
-
-QString excelSection(const NumberSection &p, bool whole)
+QString excelSection(const NumberPatternSection &p, bool whole)
 {
     if (!p.hasDigits)
         return excelLiteral(p.prefix + p.suffix);
@@ -413,10 +318,10 @@ private:
         p.kind = CellKind::Number;
         p.format = formatFor(ExcelNumberFormat(p.pattern));
         p.wholeFormat = formatFor(ExcelNumberFormat(p.pattern, true));
-        const QStringList secs = splitSections(p.pattern);
-        p.posScale = std::pow(10.0, readSection(secs.value(0)).maxFrac);
+        const QStringList secs = NumberPatternSections(p.pattern);
+        p.posScale = std::pow(10.0, ReadNumberSection(secs.value(0)).maxFrac);
         p.negScale =
-            secs.size() >= 2 && !secs.at(1).isEmpty() ? std::pow(10.0, readSection(secs.at(1)).maxFrac) : p.posScale;
+            secs.size() >= 2 && !secs.at(1).isEmpty() ? std::pow(10.0, ReadNumberSection(secs.at(1)).maxFrac) : p.posScale;
     }
 
     void planDate(ColumnPlan &p, FieldType t)
@@ -631,8 +536,8 @@ QString ExcelNumberFormat(const QString &displayPattern, bool whole)
     if (displayPattern.isEmpty())
         return {};
     QStringList out;
-    for (const QString &sec : splitSections(displayPattern))
-        out << excelSection(readSection(sec), whole);
+    for (const QString &sec : NumberPatternSections(displayPattern))
+        out << excelSection(ReadNumberSection(sec), whole);
     return out.join(QLatin1Char(';'));
 }
 
