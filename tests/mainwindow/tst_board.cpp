@@ -43,14 +43,6 @@ void typeText(QWidget *w, const QString &text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-QStringList column(const Dataset *q, const QString &field)
-{
-    QStringList l;
-    const int c = q->fieldIndex(field);
-    for (int r = 0; q->active() && r < q->recordCount(); ++r)
-        l << q->textAt(r, c);
-    return l;
-}
 } // namespace
 
 class TestBoard : public QObject {

@@ -1,4 +1,5 @@
 #include "ShopRows.h"
+#include "Dataset.h"
 #include "SqlQuote.h"
 
 namespace Fixture {
@@ -37,3 +38,12 @@ void addOrder(TempDb &db, const QString &code, const QString &member, const QStr
 }
 
 } // namespace Fixture
+
+QStringList column(const Dataset *q, const QString &field)
+{
+    QStringList l;
+    const int c = q->fieldIndex(field);
+    for (int r = 0; q->active() && r < q->recordCount(); ++r)
+        l << q->textAt(r, c);
+    return l;
+}

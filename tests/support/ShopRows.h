@@ -1,6 +1,7 @@
 #pragma once
 #include "TestSupport.h"
 #include <QString>
+#include <QStringList>
 
 // Members and orders for tests of the board and the order screens.
 namespace Fixture {
@@ -10,3 +11,7 @@ void addMember(TempDb &db, const QString &code, const QString &name, const QStri
 void addOrder(TempDb &db, const QString &code, const QString &member, const QString &lines, bool paid = true,
               bool closed = false, bool cancelled = false, const QString &beginDate = "2024-01-05 10:00:00");
 } // namespace Fixture
+
+class Dataset;
+// The shown texts of one field over a query's visible rows.
+QStringList column(const Dataset *q, const QString &field);

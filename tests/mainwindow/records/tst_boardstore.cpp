@@ -4,16 +4,6 @@
 #include "ShopRows.h"
 #include <QtTest>
 
-namespace {
-QStringList column(const Dataset *q, const QString &field)
-{
-    QStringList l;
-    const int c = q->fieldIndex(field);
-    for (int r = 0; q->active() && r < q->recordCount(); ++r)
-        l << q->textAt(r, c);
-    return l;
-}
-} // namespace
 
 class TestBoardStore : public QObject {
     Q_OBJECT
