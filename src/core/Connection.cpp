@@ -2,9 +2,9 @@
 #include "DateText.h"
 #include "JetSql.h"
 #include <QFile>
-#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #ifndef Q_OS_WIN
 #include <sys/statfs.h>
 #endif
@@ -16,8 +16,10 @@ const QStringList &faultTexts()
 {
     static const QStringList texts{QStringLiteral("数据库正被其他程序使用，请稍后重试！"),
                                    QStringLiteral("数据库文件为只读，无法保存！"),
-                                   QStringLiteral("磁盘空间不足，无法保存！"), QStringLiteral("数据库文件已损坏！"),
-                                   QStringLiteral("读写数据库文件出错！"), QStringLiteral("无法打开数据库文件！")};
+                                   QStringLiteral("磁盘空间不足，无法保存！"),
+                                   QStringLiteral("数据库文件已损坏！"),
+                                   QStringLiteral("读写数据库文件出错！"),
+                                   QStringLiteral("无法打开数据库文件！")};
     return texts;
 }
 
@@ -86,8 +88,8 @@ void bindParams(sqlite3 *db, sqlite3_stmt *st, const QVariantMap &params)
                 rc = sqlite3_bind_text(st, i, DateText(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             case QMetaType::QDateTime:
-                rc = sqlite3_bind_text(st, i, StoredDateText(v.toDateTime()).toUtf8().constData(), -1,
-                                       SQLITE_TRANSIENT);
+                rc =
+                    sqlite3_bind_text(st, i, StoredDateText(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             case QMetaType::QTime:
                 rc = sqlite3_bind_text(st, i, TimeText(v.toTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
@@ -171,8 +173,7 @@ bool Connection::OnNetworkFileSystem(const QString &path)
     case 0x73757245UL: // Coda
     case 0x01021997UL: // 9P
         return true;
-    default:
-        return false;
+    default: return false;
     }
 #endif
 }
@@ -187,7 +188,8 @@ bool Connection::open(const QString &path, QString *error, bool create)
             *error = QStringLiteral("数据库文件不存在：") + path;
         return false;
     }
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One connection serves one thread, so SQLite's own locking per call is not needed.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         if (error)
@@ -227,7 +229,12 @@ bool Connection::open(const QString &path, QString *error, bool create)
         return fail(e);
     }
     sqlite3_free(msg);
-    sqlite3_exec(db, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16384;", nullptr, nullptr,
+                 nullptr);
+    // A local file is read through memory mapping: years of orders are scanned without a
+    // system call per page. A shared folder keeps ordinary reads.
+    if (m_walMode)
+        sqlite3_exec(db, "PRAGMA mmap_size=1073741824;", nullptr, nullptr, nullptr);
     RegisterJetFunctions(db);
     m_db = db;
     m_path = path;
@@ -243,6 +250,8 @@ void Connection::close()
         finishTransaction(false); // closing rolls back
     }
     if (m_db) {
+        // Statistics for the planner where the tables changed enough; bounded, so closing stays quick.
+        sqlite3_exec(m_db, "PRAGMA analysis_limit = 1000; PRAGMA optimize;", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -290,96 +299,106 @@ FieldType Connection::typeFromDecl(const QString &declType, bool *known)
 
 ResultSet Connection::select(const QString &jetSql, const QVariantMap &params)
 {
+    ResultSet rs;
+    RowStore store;
+    selectInto(jetSql, params, rs.fields, store);
+    const int n = store.rowCount();
+    rs.rows.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        rs.rows.push_back(store.row(r));
+    return rs;
+}
+
+void Connection::selectInto(const QString &jetSql, const QVariantMap &params, QVector<FieldDef> &fields, RowStore &rows)
+{
     Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};
     bindParams(m_db, st.s, params);
-    ResultSet rs;
     const int n = sqlite3_column_count(st.s);
-    rs.fields.resize(n);
-    QVector<bool> declared(n, false);
+    fields.clear();
+    fields.resize(n);
+    rows.reset(n);
+    std::vector<char> declared(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        FieldDef &f = rs.fields[i];
+        FieldDef &f = fields[i];
         f.name = QString::fromUtf8(sqlite3_column_name(st.s, i));
         if (const char *d = sqlite3_column_decltype(st.s, i)) {
             bool known = false;
             f.type = typeFromDecl(QString::fromUtf8(d), &known);
-            declared[i] = known;
+            declared[size_t(i)] = known;
         }
         if (const char *t = sqlite3_column_table_name(st.s, i))
             f.table = QString::fromUtf8(t);
         if (const char *c = sqlite3_column_origin_name(st.s, i))
             f.column = QString::fromUtf8(c);
     }
+    auto text = [&st](int r, int i, RowStore &out) {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st.s, i));
+        out.setText(r, i, p, sqlite3_column_bytes(st.s, i));
+    };
     // Computed columns take their type from their values: any real makes the column real.
-    QVector<int> seen(n, SQLITE_NULL);
+    std::vector<int> seen(size_t(n), SQLITE_NULL);
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        Row r(n);
+        const int r = rows.appendRow();
         for (int i = 0; i < n; ++i) {
             const int t = sqlite3_column_type(st.s, i);
             if (t == SQLITE_NULL)
                 continue;
-            const FieldType ft = rs.fields[i].type;
-            if (declared[i]) {
-                switch (ft) {
+            if (declared[size_t(i)]) {
+                switch (fields[i].type) {
                 case FieldType::Integer:
                     if (t == SQLITE_FLOAT)
-                        r[i] = sqlite3_column_double(st.s, i);
+                        rows.setReal(r, i, sqlite3_column_double(st.s, i));
                     else if (t == SQLITE_INTEGER)
-                        r[i] = qlonglong(sqlite3_column_int64(st.s, i));
+                        rows.setInt(r, i, sqlite3_column_int64(st.s, i));
                     else
-                        r[i] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)));
+                        text(r, i, rows);
                     break;
                 case FieldType::Float:
                     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-                        r[i] = sqlite3_column_double(st.s, i);
+                        rows.setReal(r, i, sqlite3_column_double(st.s, i));
                     else
-                        r[i] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)));
+                        text(r, i, rows);
                     break;
                 case FieldType::Boolean:
                     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-                        r[i] = sqlite3_column_double(st.s, i) != 0;
+                        rows.setBool(r, i, sqlite3_column_double(st.s, i) != 0);
                     else {
                         const QString s =
                             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)));
-                        r[i] = s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1") ||
-                               s == QLatin1String("-1");
+                        rows.setBool(r, i,
+                                     s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                                         s == QLatin1String("1") || s == QLatin1String("-1"));
                     }
                     break;
-                default:
-                    r[i] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)),
-                                             sqlite3_column_bytes(st.s, i));
+                default: text(r, i, rows);
                 }
             } else {
                 if (t == SQLITE_INTEGER)
-                    r[i] = qlonglong(sqlite3_column_int64(st.s, i));
+                    rows.setInt(r, i, sqlite3_column_int64(st.s, i));
                 else if (t == SQLITE_FLOAT)
-                    r[i] = sqlite3_column_double(st.s, i);
+                    rows.setReal(r, i, sqlite3_column_double(st.s, i));
                 else
-                    r[i] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, i)),
-                                             sqlite3_column_bytes(st.s, i));
-                if (valueRank(t) > valueRank(seen[i]))
-                    seen[i] = t;
+                    text(r, i, rows);
+                if (valueRank(t) > valueRank(seen[size_t(i)]))
+                    seen[size_t(i)] = t;
             }
         }
-        rs.rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE)
         throw DbError(lastError(m_db));
     for (int i = 0; i < n; ++i) {
-        if (declared[i])
+        if (declared[size_t(i)])
             continue;
-        if (seen[i] == SQLITE_FLOAT) {
-            rs.fields[i].type = FieldType::Float;
-            for (Row &r : rs.rows)
-                if (r[i].isValid() && r[i].typeId() == QMetaType::LongLong)
-                    r[i] = r[i].toDouble();
-        } else if (seen[i] == SQLITE_INTEGER) {
-            rs.fields[i].type = FieldType::Integer;
+        if (seen[size_t(i)] == SQLITE_FLOAT) {
+            fields[i].type = FieldType::Float;
+            rows.promoteToReal(i);
+        } else if (seen[size_t(i)] == SQLITE_INTEGER) {
+            fields[i].type = FieldType::Integer;
         } else {
-            rs.fields[i].type = FieldType::String;
+            fields[i].type = FieldType::String;
         }
     }
-    return rs;
 }
 
 QVariant Connection::scalar(const QString &jetSql, const QVariantMap &params)

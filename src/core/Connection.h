@@ -1,4 +1,5 @@
 #pragma once
+#include "RowStore.h"
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -40,8 +41,6 @@ struct FieldDef {
     QString column; // origin column, empty for computed columns
 };
 
-using Row = QVector<QVariant>;
-
 struct ResultSet {
     QVector<FieldDef> fields;
     std::vector<Row> rows;
@@ -68,6 +67,8 @@ public:
     int exec(const QString &jetSql, const QVariantMap &params = {});
     // Jet query; throws DbError.
     ResultSet select(const QString &jetSql, const QVariantMap &params = {});
+    // Jet query into compact storage (the datasets' fetch); throws DbError.
+    void selectInto(const QString &jetSql, const QVariantMap &params, QVector<FieldDef> &fields, RowStore &rows);
     // First column of the first row, null when there is no row; throws DbError.
     QVariant scalar(const QString &jetSql, const QVariantMap &params = {});
     // Native SQLite script (schema, pragmas); throws DbError.

@@ -44,6 +44,47 @@ QVariant parseLiteral(const QString &text)
     return t;
 }
 
+// The statement without its closing "order by", or empty when it cannot be wrapped as a row
+// source of its own (grouped, limited, combined or not a plain select).
+QString StatementWithoutOrder(const QString &sql)
+{
+    QString top; // the statement with quoted and bracketed parts blanked
+    top.reserve(sql.size());
+    int depth = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            top += QLatin1Char(' ');
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (ch == QLatin1Char('(')) {
+            ++depth;
+        } else if (ch == QLatin1Char(')')) {
+            --depth;
+            top += QLatin1Char(' ');
+            continue;
+        }
+        top += depth > 0 || !quote.isNull() ? QChar(QLatin1Char(' ')) : ch.toLower();
+    }
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\s"));
+    static const QRegularExpression refused(
+        QStringLiteral("\\b(top|limit|union|intersect|except|group|having|distinct|into)\\b|;"));
+    if (!select.match(top).hasMatch() || refused.match(top).hasMatch())
+        return {};
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b"));
+    QRegularExpressionMatchIterator it = order.globalMatch(top);
+    qsizetype cut = -1;
+    while (it.hasNext())
+        cut = it.next().capturedStart();
+    return cut < 0 ? sql : sql.left(cut);
+}
+
 } // namespace
 
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
@@ -63,10 +104,21 @@ void Dataset::open()
         m_params[m_masterParam] =
             m_master->active() && !m_master->isEmpty() ? m_master->value(m_masterField) : QVariant();
     }
-    ResultSet rs = m_conn->select(m_sql, m_params);
+    m_lazy = false;
+    m_ids.clear();
+    m_rowById.clear();
+    m_sums.clear();
+    if (m_onDemand && !(m_filtered && !m_filterText.trimmed().isEmpty())) {
+        const QString base = StatementWithoutOrder(m_sql);
+        if (!base.isEmpty() && openOnDemand(base))
+            return;
+    }
+    QVector<FieldDef> newFields;
+    RowStore newRows;
+    m_conn->selectInto(m_sql, m_params, newFields, newRows);
     // A filter names fields; it must still fit the new field list, or the open fails.
     QVector<FieldDef> oldFields = std::move(m_fields);
-    m_fields = std::move(rs.fields);
+    m_fields = std::move(newFields);
     QVector<Cond> conds;
     try {
         conds = parseFilter(m_filterText, true);
@@ -76,8 +128,8 @@ void Dataset::open()
     }
     Q_EMIT aboutToReset();
     m_conds = std::move(conds);
-    m_rows = std::move(rs.rows);
-    m_pending.assign(m_rows.size(), Pending{});
+    m_rows = std::move(newRows);
+    m_pending.assign(size_t(m_rows.rowCount()), Pending{});
     m_deletedIds.clear();
     m_deletedRows.clear();
     m_state = State::Browse;
@@ -90,13 +142,212 @@ void Dataset::open()
     m_eof = m_view.empty();
 }
 
+bool Dataset::openOnDemand(const QString &base)
+{
+    RowStore keys;
+    QVector<FieldDef> keyFields;
+    try {
+        m_conn->selectInto(QStringLiteral("select F_ID from (") + m_sql + QStringLiteral(")"), m_params, keyFields,
+                           keys);
+    } catch (const DbError &) {
+        return false; // no single key column: the rows are fetched all at once
+    }
+    if (keys.rowCount() < OnDemandThreshold)
+        return false;
+    std::vector<qint64> ids(size_t(keys.rowCount()));
+    for (int i = 0; i < keys.rowCount(); ++i)
+        ids[size_t(i)] = qint64(keys.number(i, 0));
+    // The first page gives the fields.
+    QVector<FieldDef> newFields;
+    RowStore page;
+    QStringList first;
+    for (int i = 0; i < PageRows; ++i)
+        first << QString::number(ids[size_t(i)]);
+    m_conn->selectInto(QStringLiteral("select * from (") + base + QStringLiteral(") where F_ID in (") +
+                           first.join(QLatin1Char(',')) + QStringLiteral(")"),
+                       m_params, newFields, page);
+    QVector<FieldDef> oldFields = std::move(m_fields);
+    m_fields = std::move(newFields);
+    QVector<Cond> conds;
+    try {
+        conds = parseFilter(m_filterText, true);
+    } catch (...) {
+        m_fields = std::move(oldFields);
+        throw;
+    }
+    Q_EMIT aboutToReset();
+    m_conds = std::move(conds);
+    m_lazy = true;
+    m_baseSql = base;
+    m_ids = std::move(ids);
+    m_rowById.clear();
+    m_rows.reset(m_fields.size());
+    m_pending.clear();
+    m_deletedIds.clear();
+    m_deletedRows.clear();
+    m_view.assign(m_ids.size(), -1);
+    m_state = State::Browse;
+    m_editBackup.clear();
+    m_cur = -1;
+    const int idc = fieldIndex(QStringLiteral("F_ID"));
+    QHash<qint64, int> at;
+    for (int i = 0; i < PageRows; ++i)
+        at.insert(m_ids[size_t(i)], i);
+    for (int r = 0; r < page.rowCount(); ++r) {
+        const qint64 id = qint64(page.number(r, idc));
+        const int stored = m_rows.appendFrom(page, r);
+        m_pending.push_back(Pending{});
+        m_rowById.insert(id, stored);
+        if (at.contains(id))
+            m_view[size_t(at.value(id))] = stored;
+    }
+    if (!m_sortField.isEmpty())
+        sortOnDemand(m_sortField, m_sortAsc, false);
+    Q_EMIT reset();
+    setCurrent(0, true);
+    m_bof = true;
+    m_eof = false;
+    return true;
+}
+
+int Dataset::rowOf(int viewRow) const
+{
+    if (m_view[size_t(viewRow)] < 0)
+        const_cast<Dataset *>(this)->fetchPage(viewRow);
+    return m_view[size_t(viewRow)];
+}
+
+void Dataset::fetchPage(int viewRow)
+{
+    // The rows around the one asked for that are not in memory yet, in one statement.
+    const int n = int(m_view.size());
+    const int from = std::max(0, std::min(viewRow - PageRows / 4, n - PageRows));
+    const int to = std::min(n, from + PageRows);
+    QHash<qint64, int> at;
+    QStringList wanted;
+    for (int i = from; i < to; ++i) {
+        if (m_view[size_t(i)] >= 0)
+            continue;
+        at.insert(m_ids[size_t(i)], i);
+        wanted << QString::number(m_ids[size_t(i)]);
+    }
+    QVector<FieldDef> fields;
+    RowStore page;
+    m_conn->selectInto(QStringLiteral("select * from (") + m_baseSql + QStringLiteral(") where F_ID in (") +
+                           wanted.join(QLatin1Char(',')) + QStringLiteral(")"),
+                       m_params, fields, page);
+    const int idc = fieldIndex(QStringLiteral("F_ID"));
+    for (int r = 0; r < page.rowCount() && page.columnCount() == m_rows.columnCount(); ++r) {
+        const qint64 id = qint64(page.number(r, idc));
+        auto it = at.find(id);
+        if (it == at.end())
+            continue;
+        const int stored = m_rows.appendFrom(page, r);
+        m_pending.push_back(Pending{});
+        m_rowById.insert(id, stored);
+        m_view[size_t(*it)] = stored;
+        at.erase(it);
+    }
+    // Rows deleted by another counter since the keys were read show empty.
+    for (auto it = at.cbegin(); it != at.cend(); ++it) {
+        const int stored = m_rows.appendRow();
+        m_pending.push_back(Pending{});
+        m_view[size_t(it.value())] = stored;
+    }
+}
+
+void Dataset::sortOnDemand(const QString &fieldName, bool ascending, bool announce)
+{
+    // The keys and the sort field of every row in the statement's order, sorted as the rows
+    // in memory would be (ties keep the statement's order).
+    const int c = fieldName.isEmpty() ? -1 : fieldIndex(fieldName);
+    RowStore keys;
+    QVector<FieldDef> keyFields;
+    m_conn->selectInto(QStringLiteral("select F_ID") + (c >= 0 ? QStringLiteral(", ") + m_fields[c].name : QString()) +
+                           QStringLiteral(" from (") + m_sql + QStringLiteral(")"),
+                       m_params, keyFields, keys);
+    const int n = keys.rowCount();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    if (c >= 0) {
+        const FieldType t = m_fields[c].type;
+        if (t == FieldType::Float || t == FieldType::Integer || t == FieldType::Boolean) {
+            std::vector<double> k(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                k[size_t(i)] = keys.isNull(i, 1) ? -std::numeric_limits<double>::infinity() : keys.number(i, 1);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return ascending ? k[size_t(a)] < k[size_t(b)] : k[size_t(a)] > k[size_t(b)];
+            });
+        } else {
+            std::vector<QString> k(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                k[size_t(i)] = keys.isNull(i, 1) ? QString() : keys.text(i, 1).toCaseFolded();
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return ascending ? k[size_t(a)] < k[size_t(b)] : k[size_t(a)] > k[size_t(b)];
+            });
+        }
+    }
+    if (announce)
+        Q_EMIT aboutToReset();
+    m_ids.resize(size_t(n));
+    m_view.assign(size_t(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const qint64 id = qint64(keys.number(order[size_t(i)], 0));
+        m_ids[size_t(i)] = id;
+        m_view[size_t(i)] = m_rowById.value(id, -1);
+    }
+    if (announce)
+        Q_EMIT reset();
+}
+
+void Dataset::fetchAll()
+{
+    if (!m_lazy)
+        return;
+    const qint64 keep = m_cur >= 0 ? m_ids[size_t(m_cur)] : -1;
+    QVector<FieldDef> fields;
+    RowStore rows;
+    m_conn->selectInto(m_sql, m_params, fields, rows);
+    Q_EMIT aboutToReset();
+    m_lazy = false;
+    m_ids.clear();
+    m_rowById.clear();
+    m_sums.clear();
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
+    m_pending.assign(size_t(m_rows.rowCount()), Pending{});
+    rebuildView();
+    Q_EMIT reset();
+    int pos = m_view.empty() ? -1 : 0;
+    const int idc = fieldIndex(QStringLiteral("F_ID"));
+    for (int i = 0; keep >= 0 && idc >= 0 && i < int(m_view.size()); ++i) {
+        if (!m_rows.isNull(m_view[size_t(i)], idc) && qint64(m_rows.number(m_view[size_t(i)], idc)) == keep) {
+            pos = i;
+            break;
+        }
+    }
+    m_cur = -1;
+    setCurrent(pos, true);
+}
+
+void Dataset::fetchForChange()
+{
+    if (m_lazy)
+        fetchAll();
+}
+
 void Dataset::close()
 {
     if (m_state == State::Inactive)
         return;
     Q_EMIT aboutToReset();
     m_fields.clear();
-    m_rows.clear();
+    m_rows.reset(0);
+    m_lazy = false;
+    m_ids.clear();
+    m_rowById.clear();
+    m_sums.clear();
     m_pending.clear();
     m_deletedIds.clear();
     m_deletedRows.clear();
@@ -229,8 +480,29 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
     const int c = fieldIndex(fieldName);
     if (c < 0)
         return false;
+    if (m_lazy) {
+        // The keys of the matching rows, then the first of them in the shown order.
+        const ResultSet hits =
+            m_conn->select(QStringLiteral("select F_ID from (") + m_baseSql + QStringLiteral(") where ") +
+                               m_fields[c].name + QStringLiteral(" = :locateValue"),
+                           [&] {
+                               QVariantMap p = m_params;
+                               p[QStringLiteral("locateValue")] = value;
+                               return p;
+                           }());
+        QSet<qint64> wanted;
+        for (const Row &r : hits.rows)
+            wanted.insert(r.value(0).toLongLong());
+        for (int i = 0; i < int(m_ids.size()) && !wanted.isEmpty(); ++i) {
+            if (wanted.contains(m_ids[size_t(i)])) {
+                setRecNo(i);
+                return true;
+            }
+        }
+        return false;
+    }
     for (int i = 0; i < int(m_view.size()); ++i) {
-        if (compareValues(m_rows[m_view[i]][c], value) == 0) {
+        if (compareValues(m_rows.value(m_view[i], c), value) == 0) {
             setRecNo(i);
             return true;
         }
@@ -245,21 +517,21 @@ QVariant Dataset::value(const QString &fieldName) const
     const int c = fieldIndex(fieldName);
     if (c < 0)
         throw DbError(QStringLiteral("字段不存在：") + fieldName);
-    return m_rows[m_view[m_cur]][c];
+    return cellAt(m_cur, c);
 }
 
 QVariant Dataset::value(int col) const
 {
     if (m_cur < 0 || col < 0 || col >= m_fields.size())
         return {};
-    return m_rows[m_view[m_cur]][col];
+    return cellAt(m_cur, col);
 }
 
 QVariant Dataset::valueAt(int viewRow, int col) const
 {
     if (viewRow < 0 || viewRow >= int(m_view.size()) || col < 0 || col >= m_fields.size())
         return {};
-    return m_rows[m_view[viewRow]][col];
+    return cellAt(viewRow, col);
 }
 
 QString Dataset::asString(const QString &fieldName) const
@@ -350,25 +622,51 @@ QString Dataset::displayText(const QVariant &v, FieldType t)
     return v.toString();
 }
 
-double Dataset::sumOf(int col) const
+double Dataset::sumOf(int col) const { return sumsOf({col}).value(0); }
+
+QVector<double> Dataset::sumsOf(const QList<int> &cols) const
 {
-    double s = 0;
-    if (col < 0 || col >= m_fields.size())
-        return 0;
-    for (int r : m_view) {
-        const QVariant &v = m_rows[r][col];
-        if (!v.isNull())
-            s += v.toDouble();
+    QVector<double> out(cols.size(), 0.0);
+    if (m_lazy) {
+        // The columns not summed yet, in one statement; kept until the next open.
+        QStringList sums;
+        QList<int> missing;
+        for (int c : cols) {
+            if (c >= 0 && c < m_fields.size() && !m_sums.contains(c) && !missing.contains(c)) {
+                sums << QStringLiteral("sum(") + m_fields[c].name + QStringLiteral(")");
+                missing << c;
+            }
+        }
+        if (!missing.isEmpty()) {
+            const ResultSet rs = m_conn->select(QStringLiteral("select ") + sums.join(QLatin1Char(',')) +
+                                                    QStringLiteral(" from (") + m_baseSql + QStringLiteral(")"),
+                                                m_params);
+            for (int i = 0; i < missing.size(); ++i)
+                m_sums.insert(missing[i], rs.rows.empty() ? 0.0 : rs.rows.front().value(i).toDouble());
+        }
+        for (int i = 0; i < cols.size(); ++i)
+            out[i] = m_sums.value(cols[i]);
+        return out;
     }
-    return s;
+    for (int i = 0; i < cols.size(); ++i) {
+        const int col = cols[i];
+        if (col < 0 || col >= m_fields.size())
+            continue;
+        double s = 0;
+        for (int r : m_view)
+            if (!m_rows.isNull(r, col))
+                s += m_rows.number(r, col);
+        out[i] = s;
+    }
+    return out;
 }
 
 void Dataset::rebuildView()
 {
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (!m_filtered || m_conds.isEmpty() || passesFilter(m_rows[i]))
+    m_view.reserve(size_t(m_rows.rowCount()));
+    for (int i = 0; i < m_rows.rowCount(); ++i)
+        if (!m_filtered || m_conds.isEmpty() || passesFilter(i))
             m_view.push_back(i);
     if (!m_sortField.isEmpty()) {
         const int c = fieldIndex(m_sortField);
@@ -380,8 +678,8 @@ void Dataset::rebuildView()
                 std::vector<std::pair<double, int>> keys;
                 keys.reserve(m_view.size());
                 for (int r : m_view) {
-                    const QVariant &v = m_rows[r][c];
-                    const double k = v.isNull() ? -std::numeric_limits<double>::infinity() : v.toDouble();
+                    const double k =
+                        m_rows.isNull(r, c) ? -std::numeric_limits<double>::infinity() : m_rows.number(r, c);
                     keys.emplace_back(k, r);
                 }
                 if (m_sortAsc)
@@ -395,10 +693,8 @@ void Dataset::rebuildView()
             } else {
                 std::vector<std::pair<QString, int>> keys;
                 keys.reserve(m_view.size());
-                for (int r : m_view) {
-                    const QVariant &v = m_rows[r][c];
-                    keys.emplace_back(v.isNull() ? QString() : v.toString().toCaseFolded(), r);
-                }
+                for (int r : m_view)
+                    keys.emplace_back(m_rows.isNull(r, c) ? QString() : m_rows.text(r, c).toCaseFolded(), r);
                 if (m_sortAsc)
                     std::stable_sort(keys.begin(), keys.end(),
                                      [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -416,6 +712,15 @@ void Dataset::sortBy(const QString &fieldName, bool ascending)
 {
     if (m_state == State::Edit || m_state == State::Insert)
         post();
+    if (m_lazy) {
+        const qint64 keep = m_cur >= 0 ? m_ids[size_t(m_cur)] : -1;
+        m_sortField = fieldName;
+        m_sortAsc = ascending;
+        sortOnDemand(fieldName, ascending, true);
+        const auto it = std::find(m_ids.begin(), m_ids.end(), keep);
+        setCurrent(it != m_ids.end() ? int(it - m_ids.begin()) : (m_ids.empty() ? -1 : 0), true);
+        return;
+    }
     const int keepRow = m_cur >= 0 ? m_view[m_cur] : -1;
     m_sortField = fieldName;
     m_sortAsc = ascending;
@@ -469,7 +774,8 @@ void Dataset::setFilter(const QString &expr)
     QVector<Cond> conds = parseFilter(expr, !m_fields.isEmpty());
     m_filterText = expr;
     m_conds = m_fields.isEmpty() ? QVector<Cond>{} : std::move(conds);
-    if (m_filtered && m_state != State::Inactive) {
+    if (m_filtered && m_state != State::Inactive && !(m_lazy && m_conds.isEmpty())) {
+        fetchForChange();
         Q_EMIT aboutToReset();
         rebuildView();
         Q_EMIT reset();
@@ -477,10 +783,10 @@ void Dataset::setFilter(const QString &expr)
     }
 }
 
-bool Dataset::passesFilter(const Row &r) const
+bool Dataset::passesFilter(int storeRow) const
 {
     for (const Cond &c : m_conds) {
-        const QVariant &v = r[c.col];
+        const QVariant v = m_rows.value(storeRow, c.col);
         int cmp;
         if (c.value.typeId() == QMetaType::Bool) {
             const bool b = !v.isNull() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0);
@@ -511,6 +817,9 @@ void Dataset::setFiltered(bool on)
         return;
     if (m_state == State::Edit || m_state == State::Insert)
         post();
+    if (m_lazy && m_conds.isEmpty())
+        return; // nothing to filter by
+    fetchForChange();
     const int keepRow = m_cur >= 0 ? m_view[m_cur] : -1;
     Q_EMIT aboutToReset();
     rebuildView();
@@ -532,11 +841,12 @@ void Dataset::append()
         throw DbError(QStringLiteral("数据集未打开"));
     if (m_state == State::Edit || m_state == State::Insert)
         post();
-    m_rows.push_back(Row(m_fields.size()));
+    fetchForChange();
+    const int added = m_rows.appendRow();
     Pending p;
     p.inserted = true;
     m_pending.push_back(p);
-    m_view.push_back(int(m_rows.size()) - 1);
+    m_view.push_back(added);
     m_state = State::Insert;
     const int vr = int(m_view.size()) - 1;
     Q_EMIT rowInserted(vr);
@@ -550,7 +860,8 @@ void Dataset::edit()
         throw DbError(QStringLiteral("没有可编辑的记录"));
     if (m_state != State::Browse)
         return;
-    m_editBackup = m_rows[m_view[m_cur]];
+    fetchForChange();
+    m_editBackup = m_rows.row(m_view[m_cur]);
     m_state = State::Edit;
 }
 
@@ -602,7 +913,7 @@ void Dataset::setValue(int col, const QVariant &v)
             stored = v.toString();
         break;
     }
-    m_rows[r][col] = stored;
+    m_rows.setValue(r, col, stored);
     Q_EMIT rowChanged(m_cur);
 }
 
@@ -610,7 +921,7 @@ void Dataset::post()
 {
     if (m_state == State::Edit) {
         const int r = m_view[m_cur];
-        if (m_rows[r] != m_editBackup && !m_pending[r].inserted) {
+        if (m_rows.row(r) != m_editBackup && !m_pending[r].inserted) {
             if (!m_pending[r].modified)
                 m_pending[r].original = m_editBackup;
             m_pending[r].modified = true;
@@ -624,7 +935,7 @@ void Dataset::post()
 void Dataset::cancel()
 {
     if (m_state == State::Edit) {
-        m_rows[m_view[m_cur]] = m_editBackup;
+        m_rows.setRow(m_view[m_cur], m_editBackup);
         m_state = State::Browse;
         Q_EMIT rowChanged(m_cur);
     } else if (m_state == State::Insert) {
@@ -642,15 +953,16 @@ void Dataset::deleteRecord()
         m_state = State::Browse;
     if (m_state == State::Insert)
         m_state = State::Browse;
+    fetchForChange();
     const int r = m_view[m_cur];
     if (!m_pending[r].inserted) {
         const int idc = fieldIndex(QStringLiteral("F_ID"));
-        const Row &orig = m_pending[r].modified ? m_pending[r].original : m_rows[r];
+        const Row orig = m_pending[r].modified ? m_pending[r].original : m_rows.row(r);
         m_deletedIds.push_back(idc >= 0 ? orig[idc] : QVariant());
         m_deletedRows.push_back(orig);
     }
     const int removedView = m_cur;
-    m_rows.erase(m_rows.begin() + r);
+    m_rows.eraseRow(r);
     m_pending.erase(m_pending.begin() + r);
     m_view.erase(m_view.begin() + removedView);
     for (int &v : m_view)
@@ -705,7 +1017,7 @@ int Dataset::applyUpdates(const QString &table)
                     std::any_of(m_pending.begin(), m_pending.end(), [](const Pending &p) { return p.modified; })))
         throw DbError(QStringLiteral("数据集没有 F_ID 字段，修改无法保存：") + table);
     // Until the transaction commits the edits stay pending; a rollback brings them back.
-    auto snapRows = std::make_shared<std::vector<Row>>(m_rows);
+    auto snapRows = std::make_shared<RowStore>(m_rows);
     auto snapPending = std::make_shared<std::vector<Pending>>(m_pending);
     auto snapIds = std::make_shared<std::vector<QVariant>>(m_deletedIds);
     auto snapDeleted = std::make_shared<std::vector<Row>>(m_deletedRows);
@@ -720,7 +1032,7 @@ int Dataset::applyUpdates(const QString &table)
             self->m_deletedRows.clear();
             return;
         }
-        if (snapRows->size() != self->m_rows.size())
+        if (snapRows->rowCount() != self->m_rows.rowCount())
             return; // rows changed since; keep what the screen shows
         self->m_rows = *snapRows;
         self->m_pending = *snapPending;
@@ -763,18 +1075,18 @@ int Dataset::applyUpdates(const QString &table)
             throw DbError(ChangedByOtherText, 2);
         ++written;
     }
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        Pending &p = m_pending[r];
+    for (int r = 0; r < m_rows.rowCount(); ++r) {
+        Pending &p = m_pending[size_t(r)];
         if (p.inserted) {
             QStringList cols, marks;
             QVariantMap params;
             for (int c = 0; c < m_fields.size(); ++c) {
-                if (!writable(c) || m_rows[r][c].isNull())
+                if (!writable(c) || m_rows.isNull(r, c))
                     continue;
                 const QString pn = QStringLiteral("p%1").arg(c);
                 cols << colName(c);
                 marks << QLatin1Char(':') + pn;
-                params[pn] = m_rows[r][c];
+                params[pn] = m_rows.value(r, c);
             }
             if (cols.isEmpty())
                 m_conn->exec(QStringLiteral("insert into %1 default values").arg(table));
@@ -783,23 +1095,23 @@ int Dataset::applyUpdates(const QString &table)
                     QStringLiteral("insert into %1(%2) values(%3)").arg(table, cols.join(','), marks.join(',')),
                     params);
             if (idc >= 0)
-                m_rows[r][idc] = qlonglong(m_conn->lastInsertId());
+                m_rows.setInt(r, idc, m_conn->lastInsertId());
             ++written;
         } else if (p.modified) {
             QStringList sets;
             QVariantMap params;
             for (int c = 0; c < m_fields.size(); ++c) {
-                if (!writable(c) || m_rows[r][c] == p.original[c])
+                if (!writable(c) || m_rows.value(r, c) == p.original[c])
                     continue;
                 const QString pn = QStringLiteral("p%1").arg(c);
                 sets << colName(c) + QStringLiteral(" = :") + pn;
-                params[pn] = m_rows[r][c];
+                params[pn] = m_rows.value(r, c);
             }
             if (!sets.isEmpty()) {
                 params[QStringLiteral("id")] = p.original[idc];
                 QStringList where{QStringLiteral("F_ID = :id")};
                 for (int c = 0; c < m_fields.size(); ++c)
-                    if (writable(c) && m_rows[r][c] != p.original[c])
+                    if (writable(c) && m_rows.value(r, c) != p.original[c])
                         where << asRead(c, p.original[c], params);
                 if (m_conn->exec(QStringLiteral("update %1 set %2 where %3")
                                      .arg(table, sets.join(','), where.join(QStringLiteral(" and "))),
@@ -816,20 +1128,21 @@ int Dataset::applyUpdates(const QString &table)
 
 void Dataset::cancelUpdates()
 {
-    if (m_state == State::Inactive)
+    if (m_state == State::Inactive || m_lazy) // rows fetched on demand were never edited
         return;
     m_state = State::Browse;
     Q_EMIT aboutToReset();
-    std::vector<Row> rows;
+    RowStore rows;
+    rows.reset(m_fields.size());
     std::vector<Pending> pend;
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (m_pending[r].inserted)
+    for (int r = 0; r < m_rows.rowCount(); ++r) {
+        if (m_pending[size_t(r)].inserted)
             continue;
-        rows.push_back(m_pending[r].modified ? m_pending[r].original : m_rows[r]);
+        rows.setRow(rows.appendRow(), m_pending[size_t(r)].modified ? m_pending[size_t(r)].original : m_rows.row(r));
         pend.push_back(Pending{});
     }
-    for (Row &r : m_deletedRows) {
-        rows.push_back(std::move(r));
+    for (const Row &r : m_deletedRows) {
+        rows.setRow(rows.appendRow(), r);
         pend.push_back(Pending{});
     }
     m_rows = std::move(rows);

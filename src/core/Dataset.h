@@ -2,12 +2,18 @@
 #include "Connection.h"
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
 // The in-memory query of the screens: a statement's rows with typed fields, a cursor with
 // begin/end flags, one-field sort, a client-side filter, pending edits written to one table
 // by F_ID, and an optional master link (":F_code" taken from the master's current row).
+//
+// A dataset that fetches on demand reads only the row keys (F_ID) of a large result when it
+// opens; rows are fetched a page at a time as they are read, a sort reads only the sort
+// field, and sums are aggregate statements. Anything that edits, filters or needs every row
+// fetches the rest first, so callers see the same rows either way.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -70,8 +76,17 @@ public:
     // Values of any visible row.
     QVariant valueAt(int viewRow, int col) const;
     QString textAt(int viewRow, int col) const { return displayText(valueAt(viewRow, col), m_fields[col].type); }
-    // Raw storage row behind a visible row.
-    int storageRow(int viewRow) const { return m_view[viewRow]; }
+
+    // Large results fetch rows as they are read (see above). Takes effect at the next open.
+    void setFetchOnDemand(bool on) { m_onDemand = on; }
+    bool fetchOnDemand() const { return m_onDemand; }
+    // All rows are in memory (always true unless fetching on demand).
+    bool allFetched() const { return !m_lazy; }
+    int fetchedRows() const { return m_rows.rowCount(); }
+    void fetchAll();
+    // Rows a result needs before it is fetched on demand.
+    static constexpr int OnDemandThreshold = 1000;
+    static constexpr int PageRows = 200;
 
     // Sort in memory by one field; an empty name restores the statement's order.
     void sortBy(const QString &fieldName, bool ascending);
@@ -111,6 +126,8 @@ public:
     static QString displayText(const QVariant &v, FieldType t);
     // Sum of a numeric column over the visible rows.
     double sumOf(int col) const;
+    // Sums of several columns at once (one aggregate statement when fetching on demand).
+    QVector<double> sumsOf(const QList<int> &cols) const;
 
 Q_SIGNALS:
     void aboutToReset();
@@ -128,7 +145,14 @@ private:
     };
     void rebuildView();
     void setCurrent(int viewRow, bool emitAlways = false);
-    bool passesFilter(const Row &r) const;
+    bool passesFilter(int storeRow) const;
+    // Storage row of a visible row, fetching its page when it is not in memory yet.
+    int rowOf(int viewRow) const;
+    QVariant cellAt(int viewRow, int col) const { return m_rows.value(rowOf(viewRow), col); }
+    bool openOnDemand(const QString &base);
+    void fetchPage(int viewRow);
+    void sortOnDemand(const QString &fieldName, bool ascending, bool announce);
+    void fetchForChange();
     void onMasterMoved();
     int colOrThrow(const QString &name) const;
     struct Cond {
@@ -142,7 +166,7 @@ private:
     QString m_sql;
     QVariantMap m_params;
     QVector<FieldDef> m_fields;
-    std::vector<Row> m_rows;
+    RowStore m_rows;
     std::vector<Pending> m_pending; // parallel to m_rows
     std::vector<QVariant> m_deletedIds;
     std::vector<Row> m_deletedRows;
@@ -160,4 +184,12 @@ private:
     QPointer<Dataset> m_master;
     QString m_masterField, m_masterParam;
     QMetaObject::Connection m_masterConn1, m_masterConn2;
+    // Fetching on demand: the keys of every visible row, the rows fetched so far by key, the
+    // statement without its order, and the sums read so far.
+    bool m_onDemand = false;
+    bool m_lazy = false;
+    std::vector<qint64> m_ids;
+    QHash<qint64, int> m_rowById;
+    QString m_baseSql;
+    mutable QHash<int, double> m_sums;
 };

@@ -1,6 +1,5 @@
 #include "Schema.h"
 #include "Clock.h"
-#include "DateText.h"
 #include "Connection.h"
 #include "DateText.h"
 #include "GridDefaults.h"
@@ -83,9 +82,10 @@ bool taken(Connection &c, const QString &table, const QString &col, const QStrin
 // log says which, so the shop can look at them.
 void renumberDuplicates(Connection &c, const QString &table, const QString &col)
 {
-    const ResultSet rs = c.select(QStringLiteral("select F_ID, %2 from %1 where %2 in (select %2 from %1 where %2 <> '' "
-                                                 "group by %2 having count(*) > 1) order by %2, F_ID")
-                                      .arg(table, col));
+    const ResultSet rs =
+        c.select(QStringLiteral("select F_ID, %2 from %1 where %2 in (select %2 from %1 where %2 <> '' "
+                                "group by %2 having count(*) > 1) order by %2, F_ID")
+                     .arg(table, col));
     static const QRegularExpression dated(QStringLiteral("^([A-Za-z]{2}\\d{8})(\\d{3})$"));
     QString group;
     for (const Row &r : rs.rows) {
@@ -98,8 +98,7 @@ void renumberDuplicates(Connection &c, const QString &table, const QString &col)
         const auto m = dated.match(code);
         if (m.hasMatch()) {
             const QString day = m.captured(1);
-            const QString last = c.scalar(QStringLiteral("select max(%2) from %1 where %2 like :d")
-                                              .arg(table, col),
+            const QString last = c.scalar(QStringLiteral("select max(%2) from %1 where %2 like :d").arg(table, col),
                                           {{QStringLiteral("d"), day + QLatin1Char('%')}})
                                      .toString();
             const int next = last.right(3).toInt() + 1;
@@ -119,11 +118,11 @@ void uniqueNumbers(Connection &c)
     renumberDuplicates(c, QStringLiteral("t_client"), QStringLiteral("F_code"));
     renumberDuplicates(c, QStringLiteral("t_TPrec"), QStringLiteral("F_TPcode"));
     renumberDuplicates(c, QStringLiteral("OperList"), QStringLiteral("F_Name"));
-    c.execScript(QStringLiteral(
-        "CREATE UNIQUE INDEX IF NOT EXISTS ux_t_client_code ON t_client(F_code) WHERE F_code <> '';"
-        "CREATE UNIQUE INDEX IF NOT EXISTS ux_t_TPrec_code ON t_TPrec(F_TPcode) WHERE F_TPcode <> '';"
-        "CREATE UNIQUE INDEX IF NOT EXISTS ux_OperList_name ON OperList(F_Name) WHERE F_Name <> '';"
-        "CREATE UNIQUE INDEX IF NOT EXISTS ux_XYbillM_code ON XYbillM(F_code);"));
+    c.execScript(
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_t_client_code ON t_client(F_code) WHERE F_code <> '';"
+                       "CREATE UNIQUE INDEX IF NOT EXISTS ux_t_TPrec_code ON t_TPrec(F_TPcode) WHERE F_TPcode <> '';"
+                       "CREATE UNIQUE INDEX IF NOT EXISTS ux_OperList_name ON OperList(F_Name) WHERE F_Name <> '';"
+                       "CREATE UNIQUE INDEX IF NOT EXISTS ux_XYbillM_code ON XYbillM(F_code);"));
 }
 
 // Dates stored in other forms ("2026/12/9", "2026-12-12 00:00:00", spreadsheet serials)
@@ -142,14 +141,16 @@ void canonicalDates(Connection &c)
                 continue;
             const bool timeOfDay = kind == FieldType::Time;
             const QString canonical =
-                timeOfDay ? QStringLiteral("%1 glob '[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")
-                          : QStringLiteral("(%1 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' or (%1 glob "
-                                           "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"
-                                           " and %1 not like '% 00:00:00'))");
-            const ResultSet odd = c.select(QStringLiteral("select rowid, %1, typeof(%1) from %2 where %1 is not null and "
-                                                          "(typeof(%1) <> 'text' or not ")
-                                               .arg(name, table) +
-                                           canonical.arg(name) + QStringLiteral(")"));
+                timeOfDay
+                    ? QStringLiteral("%1 glob '[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")
+                    : QStringLiteral("(%1 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' or (%1 glob "
+                                     "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"
+                                     " and %1 not like '% 00:00:00'))");
+            const ResultSet odd =
+                c.select(QStringLiteral("select rowid, %1, typeof(%1) from %2 where %1 is not null and "
+                                        "(typeof(%1) <> 'text' or not ")
+                             .arg(name, table) +
+                         canonical.arg(name) + QStringLiteral(")"));
             for (const Row &r : odd.rows) {
                 QString fixed;
                 const QString type = r.value(2).toString();
@@ -170,12 +171,31 @@ void canonicalDates(Connection &c)
     }
 }
 
+// What the lists and the board filter on once a shop has years of orders: a member's orders
+// in number and date order (with the board's money sums, so its footers read the index only),
+// cancelled orders, garments still in the shop, the log's filters. Statistics follow, bounded
+// so a large file is read in moments.
+void listIndexes(Connection &c)
+{
+    c.execScript(QStringLiteral(
+        "DROP INDEX IF EXISTS ix_XYbillM_khcode;"
+        "CREATE INDEX IF NOT EXISTS ix_XYbillM_member ON XYbillM(F_KHcode, F_code, F_YSprice, F_SSprice, "
+        "F_YHprice);"
+        "CREATE INDEX IF NOT EXISTS ix_XYbillM_member_begin ON XYbillM(F_KHcode, F_beginDate);"
+        "CREATE INDEX IF NOT EXISTS ix_XYbillM_cancel ON XYbillM(F_CXdate);"
+        "CREATE INDEX IF NOT EXISTS ix_XYbillD_open ON XYbillD(F_IFqz, F_code);"
+        "CREATE INDEX IF NOT EXISTS ix_LogRec_type ON LogRec(F_OperType);"
+        "CREATE INDEX IF NOT EXISTS ix_LogRec_emp ON LogRec(F_EmpName);"
+        "PRAGMA analysis_limit = 1000;"
+        "ANALYZE;"));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &SchemaSteps()
 {
     // Version 1 is the schema of resources/schema.sql.
-    static const std::vector<SchemaStep> steps{{2, uniqueNumbers}, {3, canonicalDates}};
+    static const std::vector<SchemaStep> steps{{2, uniqueNumbers}, {3, canonicalDates}, {4, listIndexes}};
     return steps;
 }
 

@@ -16,6 +16,27 @@ private:
                            "('XY1','西装',30,2,0.8,48,0),('XY1','衬衫',5,1,1,5,1),('XY3','大衣',200,1,1,200,0)"));
     }
 
+    // 2 500 orders with ties, nulls, mixed letter case and two members, enough for several
+    // pages fetched on demand.
+    static void addManyOrders(TempDb &db)
+    {
+        db.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+            "INSERT INTO XYbillM(F_code,F_KHcode,F_KHname,F_beginDate,F_YSprice,F_YWnum,F_IFqz,F_memo1) "
+            "SELECT printf('XY%05d', (i * 7919) % 2500), CASE WHEN i % 3 = 0 THEN 'HY000001' ELSE '000000' END, "
+            "CASE i % 4 WHEN 0 THEN 'abc' WHEN 1 THEN 'ABD' WHEN 2 THEN '张三' ELSE NULL END, "
+            "date('2024-01-01', '+' || (i % 97) || ' days') || ' 10:00:00', "
+            "CASE WHEN i % 11 = 0 THEN NULL ELSE (i % 13) * 2.5 END, i % 5, i % 2, NULL FROM n"));
+    }
+    static QList<qint64> idsInView(const Dataset &q)
+    {
+        QList<qint64> ids;
+        const int c = q.fieldIndex(QStringLiteral("F_ID"));
+        for (int r = 0; r < q.recordCount(); ++r)
+            ids << q.valueAt(r, c).toLongLong();
+        return ids;
+    }
+
 private Q_SLOTS:
     void typedFieldsAndTexts()
     {
@@ -200,6 +221,87 @@ private Q_SLOTS:
         QCOMPARE(d.asString(QStringLiteral("F_YWname")), QStringLiteral("大衣"));
         m.sortBy(QStringLiteral("F_code"), true); // cursor stays on XY3
         QCOMPARE(d.asString(QStringLiteral("F_YWname")), QStringLiteral("大衣"));
+    }
+
+    void onDemandMatchesFullyFetched_data()
+    {
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<bool>("ascending");
+        QTest::newRow("statement order") << QString() << true;
+        QTest::newRow("number with nulls and ties") << QStringLiteral("F_YSprice") << true;
+        QTest::newRow("number descending") << QStringLiteral("F_YSprice") << false;
+        QTest::newRow("text, letter case and nulls") << QStringLiteral("F_KHname") << true;
+        QTest::newRow("date descending") << QStringLiteral("F_beginDate") << false;
+        QTest::newRow("yes/no") << QStringLiteral("F_IFqz") << true;
+    }
+    void onDemandMatchesFullyFetched()
+    {
+        QFETCH(QString, sortField);
+        QFETCH(bool, ascending);
+        TempDb db;
+        addManyOrders(db);
+        const QString sql = QStringLiteral("select * from XYbillM where (F_KHcode = '000000') order by F_code");
+        Dataset full(&db.cnn(), QStringLiteral("full")), lazy(&db.cnn(), QStringLiteral("lazy"));
+        full.setSql(sql);
+        lazy.setSql(sql);
+        lazy.setFetchOnDemand(true);
+        full.open();
+        lazy.open();
+        QVERIFY(!lazy.allFetched());
+        QCOMPARE(lazy.fetchedRows(), Dataset::PageRows); // one page until more is read
+        QCOMPARE(lazy.recordCount(), full.recordCount());
+        if (!sortField.isEmpty()) {
+            full.sortBy(sortField, ascending);
+            lazy.sortBy(sortField, ascending);
+        }
+        QCOMPARE(idsInView(lazy), idsInView(full));
+        const int money = full.fieldIndex(QStringLiteral("F_YSprice"));
+        QCOMPARE(lazy.sumOf(money), full.sumOf(money));
+        for (const int r : {0, 1, 777, full.recordCount() - 1})
+            for (int c = 0; c < full.fieldCount(); ++c)
+                QCOMPARE(lazy.valueAt(r, c), full.valueAt(r, c));
+        // Finding a row keeps the order shown.
+        const QString code = full.textAt(1500, full.fieldIndex(QStringLiteral("F_code")));
+        QVERIFY(lazy.locate(QStringLiteral("F_code"), code.toLower()));
+        QVERIFY(full.locate(QStringLiteral("F_code"), code));
+        QCOMPARE(lazy.recNo(), full.recNo());
+    }
+
+    void onDemandFallsBackToAllRows()
+    {
+        TempDb db;
+        addManyOrders(db);
+        Dataset q(&db.cnn(), QStringLiteral("q"));
+        q.setFetchOnDemand(true);
+        // Grouped or limited statements and small results are fetched whole.
+        for (const QString &sql : {QStringLiteral("select F_KHcode, count(*) as n from XYbillM group by F_KHcode"),
+                                   QStringLiteral("select top 1500 * from XYbillM order by F_code"),
+                                   QStringLiteral("select F_code from XYbillM"),
+                                   QStringLiteral("select * from XYbillM where F_YWnum = 1")}) {
+            q.setSql(sql);
+            q.open();
+            QVERIFY2(q.allFetched(), qPrintable(sql));
+        }
+        // Editing, deleting and filtering fetch the rest first, then work as usual.
+        q.setSql(QStringLiteral("select * from XYbillM order by F_code"));
+        q.open();
+        QVERIFY(!q.allFetched());
+        q.setRecNo(2000);
+        const QString code = q.asString(QStringLiteral("F_code"));
+        q.setValue(QStringLiteral("F_memo1"), QStringLiteral("改过"));
+        QVERIFY(q.allFetched());
+        QCOMPARE(q.asString(QStringLiteral("F_code")), code);
+        q.post();
+        QCOMPARE(q.applyUpdates(QStringLiteral("XYbillM")), 1);
+        QCOMPARE(
+            db.cnn().scalar(QStringLiteral("select F_memo1 from XYbillM where F_code = '") + code + "'").toString(),
+            QStringLiteral("改过"));
+        q.open();
+        QVERIFY(!q.allFetched());
+        q.setFilter(QStringLiteral("F_IFqz = true"));
+        q.setFiltered(true);
+        QVERIFY(q.allFetched());
+        QCOMPARE(q.recordCount(), 1250);
     }
 
     void signalsForViews()

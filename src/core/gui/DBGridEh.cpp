@@ -716,9 +716,18 @@ double DBGridEh::footerSum(int column) const
     auto it = m_sums.constFind(column);
     if (it != m_sums.constEnd())
         return *it;
-    const double s = m_ds->sumOf(m_columns[column]->m_fieldIndex);
-    m_sums.insert(column, s);
-    return s;
+    // Every summed column at once: a long list fetched on demand sums them in one statement.
+    QList<int> columns{column}, fields{m_columns[column]->m_fieldIndex};
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        if (i != column && m_columns[i]->m_footerType == 2 && !m_sums.contains(i)) {
+            columns << i;
+            fields << m_columns[i]->m_fieldIndex;
+        }
+    }
+    const QVector<double> sums = m_ds->sumsOf(fields);
+    for (int i = 0; i < columns.size(); ++i)
+        m_sums.insert(columns[i], sums.value(i));
+    return sums.value(0);
 }
 
 QString DBGridEh::footerText(int column) const
@@ -762,8 +771,11 @@ void DBGridEh::fitNumbers()
     QHeaderView *h = horizontalHeader();
     const int firstRow = std::max(0, rowAt(0));
     int lastRow = rowAt(viewport()->height() - 1);
+    // Below the last row, or not laid out yet: only the rows a screen can show, never all of
+    // a long list (each row read would be fetched).
     if (lastRow < 0)
-        lastRow = model()->rowCount() - 1;
+        lastRow = std::min(model()->rowCount() - 1,
+                           firstRow + viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
     for (int i = 0; i < int(m_columns.size()); ++i) {
         const DBGridColumn *c = m_columns[i].get();
         if (!c->m_visible || h->isSectionHidden(i))

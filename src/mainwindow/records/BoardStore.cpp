@@ -21,6 +21,10 @@ BoardStore::BoardStore(TdmData &dm, QObject *parent) : QObject(parent), m_dm(dm)
     QryMain2 = new Dataset(connection, QStringLiteral("QryMain2"), this);
     QryDetail2 = new Dataset(connection, QStringLiteral("QryDetail2"), this);
     QryTemp = new Dataset(connection, QStringLiteral("QryTemp"), this);
+    // The walk-in customer collects a third of all orders over the years: those lists read
+    // only the rows shown.
+    QryMain1->setFetchOnDemand(true);
+    QryMain2->setFetchOnDemand(true);
     QryDetail1->setMaster(QryMain1);
     QryDetail2->setMaster(QryMain2);
     QryDetail1->setSql(QStringLiteral("select * from XYbillD where F_code = :F_code order by F_code"));

@@ -8,6 +8,7 @@
 #include "XmlNode.h"
 #include "frxReport.h"
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -375,8 +376,8 @@ private Q_SLOTS:
         TempDb db;
         seedOrders(db);
         Orders q(db);
-        const QString path = QFINDTESTDATA("example80.fr3");
-        QVERIFY(!path.isEmpty());
+        const QString path = QStringLiteral(CORVANE_TEST_DIR "/example80.fr3");
+        QVERIFY(QFileInfo::exists(path));
         QTemporaryDir dir;
         TfrxReport r;
         QVERIFY(r.LoadFromFile(path));
