@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "SupportLib.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -18,6 +19,13 @@
 #include <vector>
 
 namespace {
+
+QElapsedTimer g_trace;
+void trace(const char *what)
+{
+    if (qEnvironmentVariableIsSet("CORVANE_DEMO_TRACE"))
+        std::fprintf(stderr, "%-10s %6lld ms\n", what, g_trace.restart());
+}
 
 // A generator of our own, so the same seed gives the same shop with any standard library.
 class Rng {
@@ -309,6 +317,7 @@ public:
         staff();
         for (int d = 0; d < m_days; ++d)
             day(d);
+        trace("days");
         writeMembers();
         writeOrders();
         return m_counts;
@@ -506,7 +515,7 @@ private:
     double rechargeAmount()
     {
         static const double amounts[] = {100, 200, 300, 500, 1000, 2000};
-        static const std::array<double, 6> weights{0.18, 0.36, 0.24, 0.15, 0.05, 0.02};
+        static const std::array<double, 6> weights{0.22, 0.38, 0.22, 0.12, 0.04, 0.02};
         return amounts[m_rng.weighted(weights, 1.0)];
     }
 
@@ -979,8 +988,9 @@ DemoCounts MakeDemoShop(TdmData &dm, double years, quint64 seed)
 
     // A fresh file: no journal is worth its cost while it is filled in one go.
     const bool wal = dm.ADOcnn.walMode();
+    g_trace.start();
     execRaw(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; "
-                "PRAGMA temp_store=MEMORY");
+                "PRAGMA temp_store=MEMORY; PRAGMA threads=2");
     DemoCounts counts;
     try {
         TransactionGuard tx(dm.ADOcnn);
@@ -1003,6 +1013,7 @@ DemoCounts MakeDemoShop(TdmData &dm, double years, quint64 seed)
         Shop shop(dm, years, seed);
         shop.prepare();
         counts = shop.run();
+        trace("rows");
         for (const std::string &sql : indexes)
             execRaw(db, sql.c_str());
         tx.commit();
@@ -1011,7 +1022,9 @@ DemoCounts MakeDemoShop(TdmData &dm, double years, quint64 seed)
                         : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-2000");
         throw;
     }
+    trace("indexes");
     execRaw(db, "ANALYZE");
+    trace("analyze");
     execRaw(db, wal ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-2000"
                     : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-2000");
     return counts;
