@@ -1,16 +1,19 @@
 // Command-line access to a shop database through the same data module as the program.
 //   corvane-sql --init FOLDER                  create a fresh seeded Tolmira.db there
+//   corvane-sql --demo FOLDER [--years N]      the same, filled with N years (10) of a busy shop
 //   corvane-sql DBFILE [-e "SQL"]...           run Jet SQL (else one statement per stdin line)
 //   corvane-sql DBFILE --report TEMPLATE ...   render a report template to PDF
 #include "Clock.h"
-#include "DateText.h"
 #include "Connection.h"
 #include "DataDm.h"
+#include "DateText.h"
+#include "DemoShop.h"
 #include "PubUnit.h"
 #include "Schema.h"
 #include "SupportLib.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
@@ -68,6 +71,7 @@ bool runOne(TdmData &dm, const QString &sql)
 int usage()
 {
     std::fprintf(stderr, "usage: corvane-sql --init FOLDER\n"
+                         "       corvane-sql --demo FOLDER [--years N]\n"
                          "       corvane-sql DBFILE [-e \"SQL\"]...   (else one statement per line on stdin)\n"
                          "       corvane-sql DBFILE --report TEMPLATE --master \"SQL\" [--detail \"SQL\"] "
                          "[--set NAME=TEXT]... --pdf OUT\n");
@@ -113,6 +117,35 @@ int main(int argc, char *argv[])
             return 1;
         }
         out(file + QLatin1Char('\n'));
+        return 0;
+    }
+
+    if (args[0] == QLatin1String("--demo")) {
+        if (args.size() != 2 && !(args.size() == 4 && args[2] == QLatin1String("--years")))
+            return usage();
+        bool numeric = true;
+        const double years = args.size() == 4 ? args[3].toDouble(&numeric) : 10.0;
+        if (!numeric || years <= 0 || years > 50)
+            return usage();
+        QElapsedTimer timer;
+        timer.start();
+        QString err;
+        DemoCounts c;
+        if (!MakeDemoShop(args[1], years, DemoSeed, &err, &c)) {
+            std::fprintf(stderr, "%s\n", err.toUtf8().constData());
+            return 1;
+        }
+        out(QDir(args[1]).filePath(DbFileName) + QLatin1Char('\n'));
+        out(QStringLiteral("members %1, orders %2, lines %3, recharges %4, compensations %5, handovers %6, "
+                           "log rows %7 in %8 s\n")
+                .arg(c.members)
+                .arg(c.orders)
+                .arg(c.lines)
+                .arg(c.recharges)
+                .arg(c.compensations)
+                .arg(c.handovers)
+                .arg(c.logRows)
+                .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
         return 0;
     }
 
