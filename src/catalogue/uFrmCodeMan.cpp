@@ -169,7 +169,8 @@ void TFrmCodeMan::tbNewClick()
     g->setFocus();
     const QModelIndex cell = g->model()->index(QryCode->recNo(), 0);
     g->setCurrentIndex(cell);
-    g->edit(cell);
+    if (!g->indexWidget(cell)) // moving to the cell may have opened it already
+        g->edit(cell);
 }
 
 void TFrmCodeMan::tbEditClick()
