@@ -275,6 +275,10 @@ void TfrmYiWuJGedit::navigate(int how)
 
 void TfrmYiWuJGedit::Button1Click()
 {
+    // For the picker the editor adds one item: a press queued behind the closing save
+    // stores nothing more.
+    if (m_caller == Caller::Picker && m_last.saved)
+        return;
     PriceItem it = readItem();
     if (m_mode == 2) {
         // The row being edited is the list's current row at the time of the save.

@@ -90,8 +90,3 @@ CharacteristicStore::SaveResult CharacteristicStore::Save(int kind, const QStrin
     res.outcome = Outcome::Saved;
     return res;
 }
-
-bool CharacteristicStore::Delete(int id)
-{
-    return m_dm.Exec(QStringLiteral("delete from t_YWcode where F_ID = ") + QString::number(id)) > 0;
-}

@@ -43,8 +43,6 @@ public:
     // editedId 0 stores a new row of the kind, else changes that row. The code test and the
     // write share one write transaction, so two counters cannot store the same code.
     SaveResult Save(int kind, const QString &code, const QString &name, int editedId);
-    // false when no such row was there any more.
-    bool Delete(int id);
 
 private:
     TdmData &m_dm;

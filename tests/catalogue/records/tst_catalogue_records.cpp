@@ -145,9 +145,8 @@ private Q_SLOTS:
 
         QCOMPARE(int(store.Save(2, "", "x", 0).outcome), int(COut::EmptyCode));
         QCOMPARE(int(store.Save(2, "003", "  ", 0).outcome), int(COut::EmptyName));
-        QVERIFY(store.Delete(id));
+        db.exec(QStringLiteral("delete from t_YWcode where F_ID = %1").arg(id)); // another counter
         QCOMPARE(int(store.Save(2, "002", "丁", id).outcome), int(COut::Missing));
-        QVERIFY(!store.Delete(id));
         QCOMPARE(store.Names(2), QStringList{"甲"});
     }
 
