@@ -72,8 +72,8 @@ int main(int argc, char *argv[])
     for (int run = 0; run < 3; ++run) {
         Timing typing, erasing, typeBox;
         // Typed: a garment name, then its serial; each keystroke narrows the list.
-        for (const QString &ch : {QStringLiteral("羽"), QStringLiteral("绒"), QStringLiteral("服"),
-                                 QStringLiteral("-"), QStringLiteral("1")})
+        for (const QString &ch : {QStringLiteral("羽"), QStringLiteral("绒"), QStringLiteral("服"), QStringLiteral("-"),
+                                  QStringLiteral("1")})
             keystroke([&] { frm.edtQryCode->insert(ch); }, typing);
         // Erased: each backspace widens it, the last one back to all 2 000 rows.
         while (!frm.edtQryCode->text().isEmpty())

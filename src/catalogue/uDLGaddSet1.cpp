@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 TDLGaddSet1::TDLGaddSet1(int kind, int editedId, const QString &code, const QString &name, QWidget *parent)
-    : TCounterDialog(parent), m_kind(kind), m_id(editedId)
+    : TCounterDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_kind(kind), m_id(editedId)
 {
     setObjectName(QStringLiteral("DLGaddSet1"));
     const CharacteristicKind &k = CharacteristicStore::Texts(kind);

@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TDLGaddText::TDLGaddText(QWidget *parent) : TCounterDialog(parent)
+TDLGaddText::TDLGaddText(QWidget *parent)
+    : TCounterDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DLGaddText"));
     setWindowTitle(QStringLiteral("请输入要增加的标题名称"));

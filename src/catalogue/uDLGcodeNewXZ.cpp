@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,8 @@
 #include <QVBoxLayout>
 
 TDLGcodeNewXZ::TDLGcodeNewXZ(const QString &optionType, const QString &current, QWidget *parent)
-    : TCounterDialog(parent), m_type(optionType), m_result(current)
+    : TCounterDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_type(optionType), m_result(current)
 {
     setObjectName(QStringLiteral("DLGcodeNewXZ"));
     setWindowTitle(QStringLiteral("选项..."));
@@ -37,6 +39,7 @@ TDLGcodeNewXZ::TDLGcodeNewXZ(const QString &optionType, const QString &current, 
     DBGridEh1->setFooterRowCount(0);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setTitleSort(false);
+    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
 
     auto *filter = new QHBoxLayout;
     filter->addWidget(new QLabel(QStringLiteral("名称："), this));
@@ -81,7 +84,10 @@ bool TDLGcodeNewXZ::eventFilter(QObject *watched, QEvent *event)
     return TCounterDialog::eventFilter(watched, event);
 }
 
-void TDLGcodeNewXZ::openFiltered() { dmData->OpenQuery(OptionStore::ChooserFilterSql(m_type, edtname->text()), QryCode); }
+void TDLGcodeNewXZ::openFiltered()
+{
+    dmData->OpenQuery(OptionStore::ChooserFilterSql(m_type, edtname->text()), QryCode);
+}
 
 void TDLGcodeNewXZ::btnNewClick()
 {

@@ -5,27 +5,33 @@
 #include "OptionStore.h"
 #include "SupportLib.h"
 #include "WidgetSupport.h"
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 TDLGselectCheckStr::TDLGselectCheckStr(const QStringList &names, const QString &current, QWidget *parent)
-    : TCounterDialog(parent)
+    : TCounterDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DLGselectCheckStr"));
     NAMED(clbItems, this);
-    // Two columns, filled row by row in the order read.
-    clbItems->setViewMode(QListView::ListMode);
-    clbItems->setFlow(QListView::LeftToRight);
-    clbItems->setWrapping(true);
-    clbItems->setResizeMode(QListView::Adjust);
-    clbItems->setUniformItemSizes(true);
+    clbItems->setColumnCount(2);
+    clbItems->setRowCount(int((names.size() + 1) / 2));
+    clbItems->horizontalHeader()->setVisible(false);
+    clbItems->verticalHeader()->setVisible(false);
+    clbItems->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    clbItems->setShowGrid(false);
+    clbItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    clbItems->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const QString &name : names) {
-        auto *item = new QListWidgetItem(name, clbItems);
+        auto *item = new QTableWidgetItem(name);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(CheckText::HasItem(current, name) ? Qt::Checked : Qt::Unchecked);
+        clbItems->setItem(m_count / 2, m_count % 2, item);
+        ++m_count;
     }
     NAMED(btnOK, QStringLiteral("确定"), this);
     NAMED(btnCancel, QStringLiteral("取消"), this);
@@ -46,19 +52,14 @@ TDLGselectCheckStr::TDLGselectCheckStr(const QStringList &names, const QString &
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TDLGselectCheckStr::resizeEvent(QResizeEvent *e)
-{
-    TCounterDialog::resizeEvent(e);
-    const int w = (clbItems->viewport()->width() - 4) / 2;
-    clbItems->setGridSize(QSize(std::max(w, 40), clbItems->fontMetrics().height() + 10));
-}
+QTableWidgetItem *TDLGselectCheckStr::Item(int i) const { return clbItems->item(i / 2, i % 2); }
 
 QStringList TDLGselectCheckStr::Ticked() const
 {
     QStringList l;
-    for (int i = 0; i < clbItems->count(); ++i)
-        if (clbItems->item(i)->checkState() == Qt::Checked)
-            l << clbItems->item(i)->text();
+    for (int i = 0; i < m_count; ++i)
+        if (Item(i)->checkState() == Qt::Checked)
+            l << Item(i)->text();
     return l;
 }
 

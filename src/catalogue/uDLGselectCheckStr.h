@@ -1,7 +1,8 @@
 #pragma once
 #include "CounterDialog.h"
 
-class QListWidget;
+class QTableWidget;
+class QTableWidgetItem;
 class QPushButton;
 
 // Ticks several characteristics of one kind (accessories, defects) out of their list.
@@ -17,10 +18,14 @@ public:
     // The ticked names in list order.
     QStringList Ticked() const;
 
-    QListWidget *clbItems = nullptr;
+    // The tick boxes in list order, two to a row.
+    int Count() const { return m_count; }
+    QTableWidgetItem *Item(int i) const;
+
+    QTableWidget *clbItems = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
+private:
+    int m_count = 0;
 };

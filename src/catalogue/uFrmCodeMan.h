@@ -19,7 +19,7 @@ public:
     QToolBar *ToolBar1 = nullptr;
     QToolButton *tbNew = nullptr, *tbEdit = nullptr, *tbDel = nullptr, *tbSave = nullptr, *tbCancel = nullptr,
                 *tbPrint = nullptr, *tbRefresh = nullptr, *tbExit = nullptr;
-    QTabBar *TabSet1 = nullptr; // the page buttons
+    QTabBar *TabSet1 = nullptr;    // the page buttons
     DBGridEh *DBGridEh1 = nullptr; // option texts
     DBGridEh *DBGridEh2 = nullptr; // points rates, over the first grid on their page
     Dataset *QryCode = nullptr;

@@ -54,9 +54,9 @@ private:
     QString m_pattern;
 };
 
-const QString DetailText = QStringLiteral(
-    "最低折扣是本项目的价格系数：收取衣物时，衣物行的金额 = 单价 × 数量 × 最低折扣"
-    "（1 为按原价收取，0.8 为八折）。会员卡的折扣不与它叠加；需要时可在衣物行上修改该行的折扣。");
+const QString DetailText =
+    QStringLiteral("最低折扣是本项目的价格系数：收取衣物时，衣物行的金额 = 单价 × 数量 × 最低折扣"
+                   "（1 为按原价收取，0.8 为八折）。会员卡的折扣不与它叠加；需要时可在衣物行上修改该行的折扣。");
 } // namespace
 
 TfrmYiWuJGedit::TfrmYiWuJGedit(int mode, Dataset *list, Caller caller, QWidget *parent)
@@ -185,9 +185,13 @@ TfrmYiWuJGedit::TfrmYiWuJGedit(int mode, Dataset *list, Caller caller, QWidget *
 
     RefillOnFocus(cbbtype, *dmData, PriceStore::TypeOptionsSql());
     RefillOnFocus(cbbunit, *dmData, PriceStore::UnitOptionsSql());
-    OnClick(sbType, [this] { TDLGcodeNewXZ::Choose(QStringLiteral("fwtype"), cbbtype, QStringLiteral("服务类型资料")); });
+    OnClick(sbType,
+            [this] { TDLGcodeNewXZ::Choose(QStringLiteral("fwtype"), cbbtype, QStringLiteral("服务类型资料")); });
     OnClick(sbUnit, [this] { TDLGcodeNewXZ::Choose(QStringLiteral("unit"), cbbunit, QStringLiteral("单位资料")); });
-    connect(SpeedButton1, &QToolButton::toggled, pDetail, &QWidget::setVisible);
+    connect(SpeedButton1, &QToolButton::toggled, this, [this](bool on) {
+        pDetail->setVisible(on);
+        adjustSize(); // the fields keep their room under the explanation
+    });
     OnClick(Button1, &TfrmYiWuJGedit::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -51,8 +51,8 @@ public:
     QCheckBox *CheckBox1 = nullptr; // 连续新增
     QWidget *DBNavigator1 = nullptr;
     QToolButton *nbFirst = nullptr, *nbPrior = nullptr, *nbNext = nullptr, *nbLast = nullptr;
-    QPushButton *Button1 = nullptr; // 确定
-    QPushButton *Button2 = nullptr; // 取消
+    QPushButton *Button1 = nullptr;      // 确定
+    QPushButton *Button2 = nullptr;      // 取消
     QToolButton *SpeedButton1 = nullptr; // 详细
     QFrame *pDetail = nullptr;
     QLabel *lblDetail = nullptr;

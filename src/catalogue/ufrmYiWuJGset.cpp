@@ -12,6 +12,7 @@
 #include "ufrmYiWuJGedit.h"
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
@@ -91,6 +92,7 @@ TfrmYiWuJGset::TfrmYiWuJGset(QWidget *parent) : TCounterDialog(parent)
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setFooterRowCount(0);
+    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     BuildDefaultColumns(DBGridEh1, LayoutName);
     DBGridEh1->setLayoutName(LayoutName);
 

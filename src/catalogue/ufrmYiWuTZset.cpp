@@ -10,8 +10,8 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,7 +39,8 @@ TfrmYiWuTZset::TfrmYiWuTZset(QWidget *parent) : TCounterDialog(parent)
         Grid[i]->saveLayoutAction()->setVisible(false);
         Grid[i]->setContextMenuPolicy(Qt::NoContextMenu);
         btnNew[i] = MakeNamed<QPushButton>(qPrintable(QStringLiteral("btnNew") + n), QStringLiteral("新增"), Panel[i]);
-        btnEdit[i] = MakeNamed<QPushButton>(qPrintable(QStringLiteral("btnEdit") + n), QStringLiteral("修改"), Panel[i]);
+        btnEdit[i] =
+            MakeNamed<QPushButton>(qPrintable(QStringLiteral("btnEdit") + n), QStringLiteral("修改"), Panel[i]);
         btnDel[i] = MakeNamed<QPushButton>(qPrintable(QStringLiteral("btnDel") + n), QStringLiteral("删除"), Panel[i]);
         auto *buttons = new QHBoxLayout;
         for (QPushButton *b : {btnNew[i], btnEdit[i], btnDel[i]}) {
@@ -98,8 +99,8 @@ void TfrmYiWuTZset::delClick(int kind)
         ShowMess(words + QStringLiteral("为空，没有记录需要删除！"), MessInfo);
         return;
     }
-    if (ShowMess(QStringLiteral("真的要删除当前") + words + QStringLiteral(" ") + q->asString(QStringLiteral("F_name")) +
-                     QStringLiteral("吗？"),
+    if (ShowMess(QStringLiteral("真的要删除当前") + words + QStringLiteral(" ") +
+                     q->asString(QStringLiteral("F_name")) + QStringLiteral("吗？"),
                  MessQuestion) == 2)
         return;
     if (!dmData->DeleteByID(QStringLiteral("t_YWcode"), int(q->asInteger(QStringLiteral("F_ID")))))

@@ -53,8 +53,8 @@ private Q_SLOTS:
         f.btnNew[0]->click();
         QVERIFY(rec.saw(QStringLiteral("名称不能为空！")));
         f.btnNew[1]->click();
-        QCOMPARE(shown, (QStringList{"衣物附件 - 新增", "001", "", "衣物附件 - 新增", "002", "",
-                                     "衣物附件 - 新增", "003", "", "衣物品牌 - 新增", "001", ""}));
+        QCOMPARE(shown, (QStringList{"衣物附件 - 新增", "001", "", "衣物附件 - 新增", "002", "", "衣物附件 - 新增",
+                                     "003", "", "衣物品牌 - 新增", "001", ""}));
         QCOMPARE(column(db, "select F_code || F_name || F_flag from t_YWcode order by F_ID"),
                  (QStringList{"001纽扣1", "002腰带1", "001鳄鱼2"}));
         QCOMPARE(f.Qry[0]->asString("F_code"), QStringLiteral("002"));

@@ -8,9 +8,9 @@
 #include "uFrmCodeMan.h"
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -81,8 +81,7 @@ private Q_SLOTS:
         // Delete asks with the page caption and writes at once; "no" keeps the row.
         rec.answer(2);
         f.tbDel->click();
-        QCOMPARE(rec.messages.last(),
-                 qMakePair(QStringLiteral("真的要删除 \" 衣物挂号 \"A-01吗？"), 1));
+        QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("真的要删除 \" 衣物挂号 \"A-01吗？"), 1));
         QCOMPARE(column(db, "select count(*) from t_code where F_Name = 'A-01'"), QStringList{"1"});
         f.tbDel->click();
         QCOMPARE(column(db, "select count(*) from t_code where F_Name = 'A-01'"), QStringList{"0"});
@@ -170,8 +169,8 @@ private Q_SLOTS:
         QStringList ticked;
         script.then([&ticked](QDialog *d) {
             auto *dlg = qobject_cast<TDLGselectCheckStr *>(d);
-            ticked << dlg->windowTitle() << QString::number(dlg->clbItems->count()) << dlg->Ticked();
-            dlg->clbItems->item(0)->setCheckState(Qt::Unchecked);
+            ticked << dlg->windowTitle() << QString::number(dlg->Count()) << dlg->Ticked();
+            dlg->Item(0)->setCheckState(Qt::Unchecked);
             dlg->btnOK->click();
             return dlg->result();
         });
@@ -181,14 +180,14 @@ private Q_SLOTS:
 
         script.then([](QDialog *d) {
             auto *dlg = qobject_cast<TDLGselectCheckStr *>(d);
-            dlg->clbItems->item(0)->setCheckState(Qt::Unchecked);
+            dlg->Item(0)->setCheckState(Qt::Unchecked);
             dlg->btnOK->click();
             return dlg->result();
         });
         QCOMPARE(TDLGselectCheckStr::Choose(QStringLiteral("破洞"), 3, QStringLiteral("瑕疵项目列表")), QString());
         script.then([](QDialog *d) {
             auto *dlg = qobject_cast<TDLGselectCheckStr *>(d);
-            dlg->clbItems->item(1)->setCheckState(Qt::Checked);
+            dlg->Item(1)->setCheckState(Qt::Checked);
             dlg->btnCancel->click();
             return dlg->result();
         });

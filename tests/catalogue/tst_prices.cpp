@@ -50,9 +50,14 @@ void addPrice(TempDb &db, const QString &code, const QString &name, const QStrin
 // What an editor showed when it opened.
 QString opened(TfrmYiWuJGedit *e)
 {
-    return QStringList{e->windowTitle(), e->edtcode->text(), e->edtname->text(), e->cbbtype->currentText(),
-                       QString::number(e->ceprice->value()), QString::number(e->rceRate->value()),
-                       e->CheckBox1->isVisibleTo(e) ? "连续" : "-", e->DBNavigator1->isVisibleTo(e) ? "导航" : "-"}
+    return QStringList{e->windowTitle(),
+                       e->edtcode->text(),
+                       e->edtname->text(),
+                       e->cbbtype->currentText(),
+                       QString::number(e->ceprice->value()),
+                       QString::number(e->rceRate->value()),
+                       e->CheckBox1->isVisibleTo(e) ? "连续" : "-",
+                       e->DBNavigator1->isVisibleTo(e) ? "导航" : "-"}
         .join('|');
 }
 } // namespace
@@ -255,11 +260,11 @@ private Q_SLOTS:
         });
         FindScreen(QStringLiteral("202"))(ScreenCall{});
         QCOMPARE(script.seen, (QStringList{"frmYiWuJGset", "frmYiWuJGedit"}));
-        QCOMPARE(rec.texts(), (QStringList{"真的要删除当前衣物 \"西装\" 洗涤报价记录？",
-                                           "真的要删除当前衣物 \"西装\" 洗涤报价记录？",
-                                           "真的要删除当前衣物 \"西装\" 洗涤报价记录？", "此表为空，没有记录需要修改！",
-                                           "真的要退 \"衣物洗涤价格设置\" 操作界面吗？",
-                                           "真的要退 \"衣物洗涤价格设置\" 操作界面吗？"}));
+        QCOMPARE(
+            rec.texts(),
+            (QStringList{"真的要删除当前衣物 \"西装\" 洗涤报价记录？", "真的要删除当前衣物 \"西装\" 洗涤报价记录？",
+                         "真的要删除当前衣物 \"西装\" 洗涤报价记录？", "此表为空，没有记录需要修改！",
+                         "真的要退 \"衣物洗涤价格设置\" 操作界面吗？", "真的要退 \"衣物洗涤价格设置\" 操作界面吗？"}));
         QCOMPARE(db.dm().QueryInt("select count(*) from t_FWprice"), 0);
         QVERIFY(FindScreen(QStringLiteral("201")) && FindScreen(QStringLiteral("205")));
     }

@@ -35,9 +35,8 @@ void CharacteristicStore::OpenKind(Dataset &query, int kind) { m_dm.Open(query, 
 
 QString CharacteristicStore::NextCode(int kind)
 {
-    return m_dm.NextSerialCode(QStringLiteral("select max(F_code) from t_YWcode where F_flag = ") +
-                                   QString::number(kind),
-                               3);
+    return m_dm.NextSerialCode(
+        QStringLiteral("select max(F_code) from t_YWcode where F_flag = ") + QString::number(kind), 3);
 }
 
 QStringList CharacteristicStore::Names(int kind)
@@ -62,9 +61,9 @@ CharacteristicStore::SaveResult CharacteristicStore::Save(int kind, const QStrin
     }
     try {
         TransactionGuard tx(m_dm.ADOcnn);
-        const int holder = m_dm.ScalarInt(QStringLiteral("Select F_ID From t_YWcode Where F_flag = ") +
-                                          QString::number(kind) + QStringLiteral(" and F_Code = '") +
-                                          QuoteSql(res.code) + QStringLiteral("' "));
+        const int holder =
+            m_dm.ScalarInt(QStringLiteral("Select F_ID From t_YWcode Where F_flag = ") + QString::number(kind) +
+                           QStringLiteral(" and F_Code = '") + QuoteSql(res.code) + QStringLiteral("' "));
         if (holder > 0 && holder != editedId)
             res.code = NextCode(kind);
         const QVariantMap p{{QStringLiteral("code"), res.code}, {QStringLiteral("name"), n}};

@@ -7,13 +7,13 @@ class TdmData;
 
 // Texts of one kind of garment characteristics as the screens show them.
 struct CharacteristicKind {
-    int kind;                 // 1 accessory, 2 brand, 3 defect, 4 colour
-    QString panelTitle;       // "衣物附件设置"
-    QString codeTitle;        // "附件编号"
-    QString nameTitle;        // "附件名称"
-    QString newCaption;       // "衣物附件 - 新增"
-    QString editCaption;      // "衣物附件 - 修改"
-    QString words;            // "衣物附件", for the empty-list and delete messages
+    int kind;            // 1 accessory, 2 brand, 3 defect, 4 colour
+    QString panelTitle;  // "衣物附件设置"
+    QString codeTitle;   // "附件编号"
+    QString nameTitle;   // "附件名称"
+    QString newCaption;  // "衣物附件 - 新增"
+    QString editCaption; // "衣物附件 - 修改"
+    QString words;       // "衣物附件", for the empty-list and delete messages
 };
 
 // Accessories, brands, defects and colours in t_YWcode, each kind with its own three-digit

@@ -37,8 +37,8 @@ QString OptionStore::ChooserSql(const QString &type)
 
 QString OptionStore::ChooserFilterSql(const QString &type, const QString &text)
 {
-    QString sql = QStringLiteral("select F_name,F_type from t_code where F_type = '") + QuoteSql(type) +
-                  QStringLiteral("' ");
+    QString sql =
+        QStringLiteral("select F_name,F_type from t_code where F_type = '") + QuoteSql(type) + QStringLiteral("' ");
     const QString t = text.trimmed();
     if (!t.isEmpty())
         sql += QStringLiteral("and F_name like '%") + QuoteSql(t) + QStringLiteral("%' ");

@@ -97,10 +97,10 @@ PriceStore::SaveResult PriceStore::Save(const PriceItem &item)
                                           QuoteSql(res.code) + QStringLiteral("' "));
         if (holder > 0 && holder != item.id)
             res.code = NextCode();
-        QVariantMap p{{QStringLiteral("type"), item.type.trimmed()},   {QStringLiteral("code"), res.code},
-                      {QStringLiteral("name"), item.name.trimmed()},   {QStringLiteral("unit"), item.unit.trimmed()},
-                      {QStringLiteral("price"), item.price},           {QStringLiteral("rate"), item.rate},
-                      {QStringLiteral("memo1"), item.memo},            {QStringLiteral("flag"), item.withdrawn}};
+        QVariantMap p{{QStringLiteral("type"), item.type.trimmed()}, {QStringLiteral("code"), res.code},
+                      {QStringLiteral("name"), item.name.trimmed()}, {QStringLiteral("unit"), item.unit.trimmed()},
+                      {QStringLiteral("price"), item.price},         {QStringLiteral("rate"), item.rate},
+                      {QStringLiteral("memo1"), item.memo},          {QStringLiteral("flag"), item.withdrawn}};
         if (item.id > 0) {
             p.insert(QStringLiteral("ID"), item.id);
             // A row deleted by another counter meanwhile is not reported as saved.
@@ -113,9 +113,10 @@ PriceStore::SaveResult PriceStore::Save(const PriceItem &item)
             }
             res.id = item.id;
         } else {
-            m_dm.Exec(QStringLiteral("Insert into t_FWprice(F_type,F_code,F_name,F_unit,F_price, "
-                                     "F_rate,F_memo1,F_flag) Values(:type,:code,:name,:unit,:price,:rate,:memo1,:flag) "),
-                      p);
+            m_dm.Exec(
+                QStringLiteral("Insert into t_FWprice(F_type,F_code,F_name,F_unit,F_price, "
+                               "F_rate,F_memo1,F_flag) Values(:type,:code,:name,:unit,:price,:rate,:memo1,:flag) "),
+                p);
             res.id = int(m_dm.ADOcnn.lastInsertId());
         }
         tx.commit();

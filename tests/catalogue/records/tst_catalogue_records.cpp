@@ -102,12 +102,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("full-width comma, first") << "纽扣，腰带" << "纽扣" << true;
-        QTest::newRow("full-width comma, second") << "纽扣，腰带" << "腰带" << true;
-        QTest::newRow("mixed commas") << "纽扣,腰带，帽子" << "帽子" << true;
-        QTest::newRow("part of an item") << "腰带扣,帽子" << "腰带" << false;
-        QTest::newRow("item inside a name") << "带" << "腰带" << false;
-        QTest::newRow("empty text") << "" << "腰带" << false;
+        QTest::newRow("full-width comma, first") << "纽扣，腰带"
+                                                 << "纽扣" << true;
+        QTest::newRow("full-width comma, second") << "纽扣，腰带"
+                                                  << "腰带" << true;
+        QTest::newRow("mixed commas") << "纽扣,腰带，帽子"
+                                      << "帽子" << true;
+        QTest::newRow("part of an item") << "腰带扣,帽子"
+                                         << "腰带" << false;
+        QTest::newRow("item inside a name") << "带"
+                                            << "腰带" << false;
+        QTest::newRow("empty text") << ""
+                                    << "腰带" << false;
     }
     void checkText()
     {
@@ -226,13 +232,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("all") << "" << "  " << QStringList{"000001", "000002", "000003", "000004"};
-        QTest::newRow("type prefix") << " 干 " << "" << QStringList{"000001", "000003"};
-        QTest::newRow("code anywhere") << "" << "04" << QStringList{"000004"};
-        QTest::newRow("name anywhere") << "" << "衣" << QStringList{"000002", "000003"};
-        QTest::newRow("remarks anywhere") << "" << "加急" << QStringList{"000004"};
-        QTest::newRow("type and text") << "干" << "衣" << QStringList{"000003"};
-        QTest::newRow("quote typed") << "" << "O'" << QStringList{"000001"};
+        QTest::newRow("all") << ""
+                             << "  " << QStringList{"000001", "000002", "000003", "000004"};
+        QTest::newRow("type prefix") << " 干 "
+                                     << "" << QStringList{"000001", "000003"};
+        QTest::newRow("code anywhere") << ""
+                                       << "04" << QStringList{"000004"};
+        QTest::newRow("name anywhere") << ""
+                                       << "衣" << QStringList{"000002", "000003"};
+        QTest::newRow("remarks anywhere") << ""
+                                          << "加急" << QStringList{"000004"};
+        QTest::newRow("type and text") << "干"
+                                       << "衣" << QStringList{"000003"};
+        QTest::newRow("quote typed") << ""
+                                     << "O'" << QStringList{"000001"};
     }
     void listFilter()
     {
