@@ -2,6 +2,7 @@
 #include "DataDm.h"
 #include "Dataset.h"
 #include "SqlQuote.h"
+#include <algorithm>
 
 QString PriceStore::ListSql(const QString &type, const QString &text)
 {
@@ -33,7 +34,33 @@ QString PriceStore::UnitOptionsSql()
     return QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = 'unit' ");
 }
 
-QString PriceStore::NextCode() { return m_dm.NextSerialCode(QStringLiteral("select max(F_code) from t_FWprice "), 6); }
+QString PriceStore::NextCode()
+{
+    try {
+        return m_dm.NextSerialCode(QStringLiteral("select max(F_code) from t_FWprice "), 6);
+    } catch (const DbError &e) {
+        if (e.text() == DmText::SerialExhausted)
+            throw;
+    }
+    // The highest code does not end in six digits (an imported list): continue the highest
+    // code that does, so that items can still be added.
+    QString best;
+    for (const QString &c : m_dm.TextColumn(QStringLiteral("select F_code from t_FWprice "))) {
+        const QString code = c.trimmed();
+        if (code.size() < 6)
+            continue;
+        const QString tail = code.right(6);
+        if (std::all_of(tail.begin(), tail.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }) &&
+            code.compare(best, Qt::CaseInsensitive) > 0)
+            best = code;
+    }
+    if (best.isEmpty())
+        return QStringLiteral("000001");
+    const int next = best.right(6).toInt() + 1;
+    if (next > 999999)
+        throw DbError(DmText::SerialExhausted);
+    return best.left(best.size() - 6) + QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0'));
+}
 
 PriceItem PriceStore::FromRow(const Dataset &q)
 {

@@ -32,7 +32,8 @@ public:
     static QString TypeOptionsSql();
     static QString UnitOptionsSql();
 
-    // The next code: "000001" for an empty list, the highest code plus one otherwise.
+    // The next code: "000001" for an empty list, the highest code plus one otherwise. When the
+    // highest code does not end in six digits, the highest one that does is continued.
     QString NextCode();
 
     // The item of the query's current row (an empty item when there is none).

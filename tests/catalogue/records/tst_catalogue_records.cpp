@@ -164,6 +164,11 @@ private Q_SLOTS:
         addPrice(db, "000041", "西装");
         addPrice(db, "000007", "衬衫");
         QCOMPARE(store.NextCode(), QStringLiteral("000042"));
+        addPrice(db, "XF-A12", "地毯"); // imported: no serial at its end
+        addPrice(db, "XF000050", "窗帘");
+        QCOMPARE(store.NextCode(), QStringLiteral("XF000051"));
+        db.exec("delete from t_FWprice where F_code <> 'XF-A12'");
+        QCOMPARE(store.NextCode(), QStringLiteral("000001"));
     }
 
     void validate_data()
