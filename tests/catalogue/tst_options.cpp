@@ -149,7 +149,7 @@ private Q_SLOTS:
             auto *dlg = qobject_cast<TDLGcodeNewXZ *>(d);
             dlg->edtname->setText(QStringLiteral("箱"));
             filtered = dlg->QryCode->recordCount();
-            dlg->btnOK->click();
+            QTest::keyClick(dlg->DBGridEh1, Qt::Key_Return); // Enter on the list chooses
             return dlg->result();
         });
         QCOMPARE(TDLGcodeNewXZ::Choose(QStringLiteral("unit"), &combo, QString()), QStringLiteral("箱"));

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "ufrmYiWuJGedit.h"
 #include "ufrmYiWuJGset.h"
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -76,6 +77,8 @@ private Q_SLOTS:
         addPrice(db, "000001", "西装", "干洗");
         addPrice(db, "000003", "大衣", "干洗特护");
         TfrmYiWuJGset f;
+        QAbstractItemModelTester tester(f.DBGridEh1->gridModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.show();
         QCOMPARE(listCodes(f.QryPrice), (QStringList{"000001", "000002", "000003"}));
         QCOMPARE(f.DBGridEh1->cellText(0, 3), QStringLiteral("￥10.00"));
