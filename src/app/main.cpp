@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "CatalogueScreens.h"
 #include "DataDm.h"
 #include "MessageBox.h"
 #include "Screens.h"
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     InstallMessageBoxSink();
     RegisterCoreScreens();
     RegisterSecurityScreens();
+    RegisterCatalogueScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)

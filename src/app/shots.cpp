@@ -3,6 +3,7 @@
 // the main window and every screen behind its actions, each as it stands on the desktop (run it
 // under a window manager, so the title bars are in the pictures).
 #include "Application.h"
+#include "CatalogueScreens.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "MessageBox.h"
@@ -10,9 +11,15 @@
 #include "Screens.h"
 #include "SecurityScreens.h"
 #include "StartProgram.h"
+#include "uDLGcodeNewXZ.h"
+#include "uDLGselectCheckStr.h"
+#include "uFrmCodeMan.h"
 #include "uFrmOperLogin.h"
 #include "ufrmMain.h"
 #include "ufrmRZlistGL.h"
+#include "ufrmYiWuJGedit.h"
+#include "ufrmYiWuJGset.h"
+#include "ufrmYiWuTZset.h"
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -20,6 +27,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -59,11 +67,13 @@ int main(int argc, char *argv[])
     InstallMessageBoxSink();
     RegisterCoreScreens();
     RegisterSecurityScreens();
+    RegisterCatalogueScreens();
 
     // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
     // "admin" in (a typed password shows first); the operator list opens its editor once; the
     // log viewer queries, then opens its print preview and its column chooser once.
-    bool editorShown = false, logExtrasShown = false;
+    bool editorShown = false, logExtrasShown = false, priceExtrasShown = false, chooserExtrasShown = false,
+         featureEditorShown = false;
     SetModalHook([&](QDialog *d) {
         d->show();
         d->raise();
@@ -81,6 +91,25 @@ int main(int argc, char *argv[])
         } else if (auto *add = d->findChild<QPushButton *>(QStringLiteral("btnAdd")); add && !editorShown) {
             editorShown = true;
             add->click();
+        } else if (auto *tz = qobject_cast<TfrmYiWuTZset *>(d); tz && !featureEditorShown) {
+            featureEditorShown = true;
+            tz->btnNew[0]->click();
+        } else if (auto *codes = qobject_cast<TFrmCodeMan *>(d)) {
+            codes->TabSet1->setCurrentIndex(2); // the points rates over their own grid
+            shoot(QStringLiteral("FrmCodeMan-points"));
+        } else if (auto *prices = qobject_cast<TfrmYiWuJGset *>(d); prices && !priceExtrasShown) {
+            // The editor new, then editing the list's row with its explanation shown.
+            priceExtrasShown = true;
+            prices->sbAdd->click();
+            prices->sbEdit->click();
+        } else if (auto *editor = qobject_cast<TfrmYiWuJGedit *>(d); editor && editor->Mode() == 2) {
+            editor->SpeedButton1->click();
+            shoot(QStringLiteral("frmYiWuJGedit-detail"));
+        } else if (auto *editor = qobject_cast<TfrmYiWuJGedit *>(d); editor && !chooserExtrasShown) {
+            chooserExtrasShown = true;
+            editor->sbUnit->click();
+        } else if (auto *chooser = qobject_cast<TDLGcodeNewXZ *>(d)) {
+            chooser->btnNew->click();
         } else if (auto *log = qobject_cast<TfrmRZlistGL *>(d); log && !logExtrasShown) {
             logExtrasShown = true;
             log->tbQuery->click();
@@ -106,9 +135,21 @@ int main(int argc, char *argv[])
     frm->sbBtn1->click(); // the member search panel over the member panel
     shoot(QStringLiteral("frmMain-pCLT"));
     frm->btnCancel->click();
-    for (const char *code : {"102", "103", "104", "105"})
+    // A small catalogue to look at.
+    dm.ExecStatement(QStringLiteral(
+        "insert into t_FWprice(F_type,F_code,F_name,F_unit,F_price,F_rate,F_memo1,F_flag) values"
+        "('干洗','000001','西装（两件套）','套',38,1,'',false),('干洗','000002','羊毛大衣','件',45,0.9,'长款另加10元',"
+        "false),"
+        "('水洗','000003','衬衫','件',12,1,'',false),('皮衣护理','000004','真皮夹克','件',180,0.8,'含上光',false),"
+        "('熨烫','000005','连衣裙熨烫','件',15,1,'',true)"));
+    dm.ExecStatement(
+        QStringLiteral("insert into t_YWcode(F_code,F_name,F_flag) values('001','纽扣',1),('002','腰带',1),"
+                       "('003','帽子',1),('004','毛领',1),('005','内胆',1),('001','红色',4),('002','黑色',4)"));
+    for (const char *code : {"102", "103", "104", "105", "201", "202", "205"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
     frm->actAbout->trigger();
+    // Reached from the garment line details, which have no window of their own here yet.
+    TDLGselectCheckStr::Choose(QStringLiteral("纽扣，毛领"), 1, QStringLiteral("附件项目列表"), frm.get());
     return 0;
 }

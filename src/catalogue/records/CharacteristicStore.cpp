@@ -1,0 +1,91 @@
+#include "CharacteristicStore.h"
+#include "DataDm.h"
+#include "Dataset.h"
+#include "SqlQuote.h"
+#include <algorithm>
+
+const CharacteristicKind &CharacteristicStore::Texts(int kind)
+{
+    static const CharacteristicKind kinds[4] = {
+        {1, QStringLiteral("衣物附件设置"), QStringLiteral("附件编号"), QStringLiteral("附件名称"),
+         QStringLiteral("衣物附件 - 新增"), QStringLiteral("衣物附件 - 修改"), QStringLiteral("衣物附件")},
+        {2, QStringLiteral("衣物品牌设置"), QStringLiteral("品牌编号"), QStringLiteral("品牌名称"),
+         QStringLiteral("衣物品牌 - 新增"), QStringLiteral("衣物品牌 - 修改"), QStringLiteral("衣物品牌")},
+        {3, QStringLiteral("衣物瑕疵设置"), QStringLiteral("瑕疵编号"), QStringLiteral("瑕疵名称"),
+         QStringLiteral("衣物瑕疵 - 新增"), QStringLiteral("衣物瑕疵 - 修改"), QStringLiteral("衣物瑕疵")},
+        {4, QStringLiteral("衣物颜色设置"), QStringLiteral("颜色编号"), QStringLiteral("颜色名称"),
+         QStringLiteral("衣物颜色 - 新增"), QStringLiteral("衣物颜色 - 修改"), QStringLiteral("衣物颜色")},
+    };
+    return kinds[std::clamp(kind, 1, 4) - 1];
+}
+
+QString CharacteristicStore::ListSql(int kind)
+{
+    return QStringLiteral("select * from t_YWcode where F_flag = ") + QString::number(kind) +
+           QStringLiteral(" order by F_code");
+}
+
+QString CharacteristicStore::DistinctSql(int kind)
+{
+    return QStringLiteral("select distinct F_name from t_YWcode where (F_name <> '') and F_flag = ") +
+           QString::number(kind) + QStringLiteral(" ");
+}
+
+void CharacteristicStore::OpenKind(Dataset &query, int kind) { m_dm.Open(query, ListSql(kind)); }
+
+QString CharacteristicStore::NextCode(int kind)
+{
+    return m_dm.NextSerialCode(
+        QStringLiteral("select max(F_code) from t_YWcode where F_flag = ") + QString::number(kind), 3);
+}
+
+QStringList CharacteristicStore::Names(int kind)
+{
+    return m_dm.TextColumn(QStringLiteral("select F_name from t_YWcode where F_flag = ") + QString::number(kind) +
+                           QStringLiteral(" "));
+}
+
+CharacteristicStore::SaveResult CharacteristicStore::Save(int kind, const QString &code, const QString &name,
+                                                          int editedId)
+{
+    SaveResult res;
+    res.code = code.trimmed();
+    const QString n = name.trimmed();
+    if (res.code.isEmpty()) {
+        res.outcome = Outcome::EmptyCode;
+        return res;
+    }
+    if (n.isEmpty()) {
+        res.outcome = Outcome::EmptyName;
+        return res;
+    }
+    try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        const int holder =
+            m_dm.ScalarInt(QStringLiteral("Select F_ID From t_YWcode Where F_flag = ") + QString::number(kind) +
+                           QStringLiteral(" and F_Code = '") + QuoteSql(res.code) + QStringLiteral("' "));
+        if (holder > 0 && holder != editedId)
+            res.code = NextCode(kind);
+        const QVariantMap p{{QStringLiteral("code"), res.code}, {QStringLiteral("name"), n}};
+        if (editedId > 0) {
+            QVariantMap pe = p;
+            pe.insert(QStringLiteral("ID"), editedId);
+            // A row deleted meanwhile is not saved, and the clerk is told so.
+            if (m_dm.Exec(QStringLiteral("Update t_YWcode Set F_code = :code,F_name = :name Where F_ID = :ID"), pe) ==
+                0) {
+                res.outcome = Outcome::Missing;
+                return res;
+            }
+        } else {
+            m_dm.Exec(QStringLiteral("Insert into t_YWcode(F_code,F_name,F_flag)Values(:code,:name,") +
+                          QString::number(kind) + QStringLiteral(") "),
+                      p);
+        }
+        tx.commit();
+    } catch (const DbError &) {
+        res.outcome = Outcome::Failed;
+        return res;
+    }
+    res.outcome = Outcome::Saved;
+    return res;
+}

@@ -1,0 +1,69 @@
+#include "uDLGaddSet1.h"
+#include "CharacteristicStore.h"
+#include "Connection.h"
+#include "DataDm.h"
+#include "SupportLib.h"
+#include "WidgetSupport.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TDLGaddSet1::TDLGaddSet1(int kind, int editedId, const QString &code, const QString &name, QWidget *parent)
+    : TCounterDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_kind(kind), m_id(editedId)
+{
+    setObjectName(QStringLiteral("DLGaddSet1"));
+    const CharacteristicKind &k = CharacteristicStore::Texts(kind);
+    setWindowTitle(editedId > 0 ? k.editCaption : k.newCaption);
+    NAMED(edtCode, this);
+    NAMED(edtName, this);
+    NAMED(Button1, QStringLiteral("确定"), this);
+    NAMED(Button2, QStringLiteral("取消"), this);
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
+    edtCode->setReadOnly(true);
+    edtCode->setText(code);
+    edtName->setText(name);
+    edtName->setMinimumWidth(200);
+
+    auto *g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("编    号："), this), 0, 0);
+    g->addWidget(edtCode, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("名    称："), this), 1, 0);
+    g->addWidget(edtName, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(g);
+    lay->addLayout(buttons);
+    setFocusProxy(edtName);
+
+    OnClick(Button1, &TDLGaddSet1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TDLGaddSet1::Button1Click()
+{
+    const auto r = CharacteristicStore(*dmData).Save(m_kind, edtCode->text(), edtName->text(), m_id);
+    switch (r.outcome) {
+    case CharacteristicStore::Outcome::EmptyCode:
+        ShowMess(QStringLiteral("编号不能为空！"), MessInfo);
+        edtCode->setFocus();
+        return;
+    case CharacteristicStore::Outcome::EmptyName:
+        ShowMess(QStringLiteral("名称不能为空！"), MessInfo);
+        edtName->setFocus();
+        return;
+    case CharacteristicStore::Outcome::Missing: ShowMess(ChangedByOtherText, MessError); return;
+    case CharacteristicStore::Outcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case CharacteristicStore::Outcome::Saved: break;
+    }
+    edtCode->setText(r.code);
+    m_savedCode = r.code;
+    accept();
+}

@@ -1,0 +1,109 @@
+// The garment characteristics screen and its entry dialog.
+#include "DBGridEh.h"
+#include "Dataset.h"
+#include "TestSupport.h"
+#include "uDLGaddSet1.h"
+#include "ufrmYiWuTZset.h"
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+QStringList column(TempDb &db, const QString &sql)
+{
+    QStringList l;
+    for (const Row &r : db.cnn().select(sql).rows)
+        l << r.value(0).toString();
+    return l;
+}
+
+// Answers the entry dialog with a name and notes what it showed (caption, code, name).
+ModalScript::Action enterName(const QString &name, QStringList &shown)
+{
+    return [name, &shown](QDialog *d) {
+        auto *dlg = qobject_cast<TDLGaddSet1 *>(d);
+        shown << dlg->windowTitle() << dlg->edtCode->text() << dlg->edtName->text();
+        dlg->edtName->setText(name);
+        dlg->Button1->click();
+        return dlg->result();
+    };
+}
+} // namespace
+
+class TestCharacteristics : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Codes count per kind; the list goes to the saved row.
+    void newPerKind()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        TfrmYiWuTZset f;
+        QCOMPARE(f.Panel[0]->title(), QStringLiteral("衣物附件设置"));
+        QCOMPARE(f.Grid[3]->columnAt(1)->title(), QStringLiteral("颜色名称"));
+        ModalScript script;
+        QStringList shown;
+        script.then(enterName(QStringLiteral("纽扣"), shown));
+        script.then(enterName(QStringLiteral("腰带"), shown));
+        script.then(enterName(QStringLiteral("  "), shown)); // refused, then left
+        script.then(enterName(QStringLiteral("鳄鱼"), shown));
+        f.btnNew[0]->click();
+        f.btnNew[0]->click();
+        f.btnNew[0]->click();
+        QVERIFY(rec.saw(QStringLiteral("名称不能为空！")));
+        f.btnNew[1]->click();
+        QCOMPARE(shown, (QStringList{"衣物附件 - 新增", "001", "", "衣物附件 - 新增", "002", "", "衣物附件 - 新增",
+                                     "003", "", "衣物品牌 - 新增", "001", ""}));
+        QCOMPARE(column(db, "select F_code || F_name || F_flag from t_YWcode order by F_ID"),
+                 (QStringList{"001纽扣1", "002腰带1", "001鳄鱼2"}));
+        QCOMPARE(f.Qry[0]->asString("F_code"), QStringLiteral("002"));
+    }
+
+    // Editing shows and saves the row's own code and name; empty lists and deletes say so.
+    void editAndDelete()
+    {
+        TempDb db;
+        db.exec("insert into t_YWcode(F_code,F_name,F_flag) values('001','红',4),('002','蓝',4)");
+        MessageRecorder rec;
+        TfrmYiWuTZset f;
+        f.Qry[3]->last();
+        ModalScript script;
+        QStringList shown;
+        script.then(enterName(QStringLiteral("深蓝"), shown));
+        f.btnEdit[3]->click();
+        QCOMPARE(shown, (QStringList{"衣物颜色 - 修改", "002", "蓝"}));
+        QCOMPARE(column(db, "select F_code || F_name from t_YWcode order by F_ID"), (QStringList{"001红", "002深蓝"}));
+        QCOMPARE(f.Qry[3]->asString("F_name"), QStringLiteral("深蓝"));
+
+        f.btnEdit[2]->click();
+        QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("衣物瑕疵为空，没有记录需要修改！"), 0));
+        f.btnDel[2]->click();
+        QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("衣物瑕疵为空，没有记录需要删除！"), 0));
+
+        rec.answer(2);
+        f.btnDel[3]->click();
+        QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("真的要删除当前衣物颜色 深蓝吗？"), 1));
+        QCOMPARE(f.Qry[3]->recordCount(), 2);
+        f.btnDel[3]->click();
+        QCOMPARE(column(db, "select F_name from t_YWcode"), QStringList{"红"});
+        QCOMPARE(f.Qry[3]->recordCount(), 1);
+    }
+
+    void escapeAsks()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        TfrmYiWuTZset f;
+        f.show();
+        rec.answer(2);
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("真的要退 \"衣物特征设置\" 操作界面吗？"), 1));
+        QVERIFY(f.isVisible());
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(!f.isVisible());
+    }
+};
+
+QTEST_MAIN(TestCharacteristics)
+#include "tst_characteristics.moc"
