@@ -82,6 +82,10 @@ TDLGclientXZ::TDLGclientXZ(QWidget *parent) : QDialog(parent)
     }
     DBGridEh1->column(QStringLiteral("F_code"))->setFooterType(1);
     DBGridEh1->column(QStringLiteral("F_code"))->setFooterValue(QStringLiteral("合  计"));
+    for (const char *f : {"F_HYzhekou", "F_HYjifen"}) {
+        DBGridEh1->column(QString::fromLatin1(f))->setDisplayFormat(QStringLiteral(",0.######;-,0.######"));
+        DBGridEh1->column(QString::fromLatin1(f))->setFooterDisplayFormat(QStringLiteral(",0.######;-,0.######"));
+    }
     ApplyMoneyFormats(DBGridEh1, 2);
 
     NAMED(Button2, QStringLiteral("新增会员"), this);
@@ -120,7 +124,7 @@ TDLGclientXZ::TDLGclientXZ(QWidget *parent) : QDialog(parent)
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    resize(900, 520);
+    setMinimumSize(900, 500);
 }
 
 QString TDLGclientXZ::Pick(QWidget *parent, const QString &preselected)

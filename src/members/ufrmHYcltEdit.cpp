@@ -108,7 +108,8 @@ TfrmHYcltEdit::TfrmHYcltEdit(QWidget *parent, int callerKind, Dataset *list)
     levelRow->addWidget(cbbHYjibie, 1);
     levelRow->addWidget(rceHYzheKou);
     levelRow->addWidget(label(QStringLiteral("折")));
-    rceHYzheKou->setFixedWidth(60);
+    rceHYzheKou->setFixedWidth(56);
+    cbbHYjibie->setMinimumContentsLength(8);
     g->addLayout(levelRow, 3, 3);
     g->addWidget(label(QStringLiteral("会员密码：")), 4, 0);
     g->addWidget(edtHYpass, 4, 1);
@@ -151,7 +152,7 @@ TfrmHYcltEdit::TfrmHYcltEdit(QWidget *parent, int callerKind, Dataset *list)
     OnClick(nbPrior, [this] { navigate(1); });
     OnClick(nbNext, [this] { navigate(2); });
     OnClick(nbLast, [this] { navigate(3); });
-    resize(560, 330);
+    setMinimumWidth(620);
 }
 
 int TfrmHYcltEdit::Execute(bool newMode)

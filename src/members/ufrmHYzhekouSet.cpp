@@ -81,7 +81,7 @@ TfrmHYzhekouSet::TfrmHYzhekouSet(QWidget *parent) : QDialog(parent)
     ConnectGuarded(sbEdit, &QToolButton::clicked, this, &TfrmHYzhekouSet::sbEditClick);
     ConnectGuarded(sbDel, &QToolButton::clicked, this, &TfrmHYzhekouSet::sbDelClick);
     ConnectGuarded(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { sbEdit->click(); });
-    resize(560, 400);
+    setMinimumSize(600, 400);
 }
 
 void TfrmHYzhekouSet::showEvent(QShowEvent *e)
