@@ -94,13 +94,24 @@ int main(int argc, char *argv[])
         dm = &fixture->dm();
         buildFixture(*dm);
     }
-    const QString busiest =
-        dm->QueryString(QStringLiteral("select top 1 F_KHcode from XYbillM group by F_KHcode order by count(*) desc"));
+    // The member with the most orders (the walk-in member aside), topped up to 1 000 orders from
+    // the walk-in member's when it has fewer.
+    const QString busiest = dm->QueryString(QStringLiteral(
+        "select top 1 F_KHcode from XYbillM where F_KHcode <> '000000' group by F_KHcode order by count(*) desc"));
+    const QString ofBusiest = QStringLiteral(" where F_KHcode = '") + busiest + QStringLiteral("'");
+    const int had = dm->QueryInt(QStringLiteral("select count(*) from XYbillM") + ofBusiest);
+    if (had < 1000)
+        dm->Exec(QStringLiteral("update XYbillM set F_KHcode = '%1' where F_ID in (select F_ID from XYbillM where "
+                                "F_KHcode = '000000' order by F_ID desc limit %2)")
+                     .arg(busiest)
+                     .arg(1000 - had));
+    const QString phone = dm->QueryString(QStringLiteral("select F_phone from t_client where F_code = '") + busiest +
+                                          QStringLiteral("'"));
     std::printf(
-        "%s: %d members, %d orders; %s has %d orders and %d recharges (%lld ms)\n", argc > 1 ? argv[1] : "fixture",
-        dm->QueryInt(QStringLiteral("select count(*) from t_client")),
+        "%s: %d members, %d orders; %s has %d orders (%d before) and %d recharges (%lld ms)\n",
+        argc > 1 ? argv[1] : "fixture", dm->QueryInt(QStringLiteral("select count(*) from t_client")),
         dm->QueryInt(QStringLiteral("select count(*) from XYbillM")), qPrintable(busiest),
-        dm->QueryInt(QStringLiteral("select count(*) from XYbillM where F_KHcode = '") + busiest + QStringLiteral("'")),
+        dm->QueryInt(QStringLiteral("select count(*) from XYbillM") + ofBusiest), had,
         dm->QueryInt(QStringLiteral("select count(*) from t_CZrec where F_code = '") + busiest + QStringLiteral("'")),
         t.elapsed());
 
@@ -131,11 +142,12 @@ int main(int argc, char *argv[])
     f.cbFlag->setChecked(true);
     QApplication::processEvents();
     std::vector<double> keys;
-    f.ComboBox1->setCurrentIndex(1); // 姓名
+    // The busiest member's telephone number typed digit by digit.
+    f.ComboBox1->setCurrentIndex(2); // 电话
     for (int run = 0; run < 3; ++run) {
         f.Edit1->clear();
         QApplication::processEvents();
-        for (const QChar ch : QStringLiteral("会员12")) {
+        for (const QChar ch : phone.left(6)) {
             t.restart();
             f.Edit1->insert(QString(ch));
             QApplication::processEvents();
