@@ -164,13 +164,14 @@ int main(int argc, char *argv[])
     // on the new number.
     f.Edit1->clear();
     QApplication::processEvents();
-    std::vector<double> cards;
+    std::vector<double> cards, saves;
     QString code = busiest;
     for (int run = 0; run < 3; ++run) {
         f.QryMain->locate(QStringLiteral("F_code"), code);
         const QString next = QStringLiteral("BK%1").arg(run + 1);
         TfrmHYbkEdit dlg(&f, f.QryMain);
-        dlg.afterSave = [&f](const QString &newCode) {
+        dlg.afterSave = [&](const QString &newCode) {
+            saves.push_back(t.nsecsElapsed() / 1e6); // the statements, before the list reopens
             f.RunQuery();
             f.QryMain->locate(QStringLiteral("F_code"), newCode);
         };
@@ -188,8 +189,8 @@ int main(int argc, char *argv[])
     }
     std::printf(
         "card replacement moving %d orders (list of %d reopened): median %.1f ms, worst %.1f ms (target < "
-        "200)\n",
+        "200); the save alone: median %.1f ms\n",
         dm->QueryInt(QStringLiteral("select count(*) from XYbillM where F_KHcode = '") + code + QStringLiteral("'")),
-        f.QryMain->recordCount(), median(cards), worst(cards));
+        f.QryMain->recordCount(), median(cards), worst(cards), median(saves));
     return 0;
 }
