@@ -55,6 +55,30 @@ private Q_SLOTS:
         QCOMPARE(db.dm().QueryFloat("select F_YEprice from t_client where F_code = 'HY001'"), 300.0);
     }
 
+    void failedRechargeKeepsTheDialogOpen()
+    {
+        MemberShop db;
+        db.member("HY001", "王芳", "2026-12-05");
+        db.exec("CREATE TRIGGER no_update BEFORE UPDATE ON t_client BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        MessageRecorder rec;
+        ModalScript script;
+        bool open = false;
+        script.then([&](QDialog *d) {
+            auto *r = qobject_cast<TfrmHYczEdit *>(d);
+            d->show();
+            r->ShowMember("HY001");
+            r->ceSKprice->setValue(100);
+            r->Button1->click();
+            open = d->isVisible() && r->ceSKprice->value() == 100;
+            return d->result();
+        });
+        TfrmHYczEdit r(nullptr, false);
+        r.Execute();
+        QVERIFY(open);
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{"保存失败，请检测数据库连接！", 3}}));
+        QCOMPARE(db.dm().ScalarInt("select count(*) from t_CZrec"), 0);
+    }
+
     void freeRechargeByCodeAndPicker()
     {
         MemberShop db;

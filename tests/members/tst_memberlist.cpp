@@ -11,7 +11,9 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +123,25 @@ private Q_SLOTS:
         QTest::keyClick(f.Edit1, Qt::Key_Home);
         QTest::keyClick(f.Edit1, Qt::Key_Delete);
         QCOMPARE(f.Edit1->text(), QStringLiteral("b"));
+    }
+
+    void printsOnlyWithRows()
+    {
+        MemberShop db;
+        QDir().mkpath(db.dir() + "Qr");
+        QVERIFY(QFile::copy(QStringLiteral(CORVANE_RESOURCES "/Qr/frHYcltGL.fr3"), db.dir() + "Qr/frHYcltGL.fr3"));
+        MessageRecorder rec;
+        ModalScript script;
+        TfrmHYcltGL f;
+        f.show();
+        QApplication::processEvents();
+        QVERIFY(f.QryMain->isEmpty()); // nobody registered this month
+        f.tbPrint->click();
+        QVERIFY(script.seen.isEmpty());
+        f.dtpFromDate->setChecked(false);
+        f.tbPrint->click();
+        QCOMPARE(script.seen, QStringList{"frxPreview"});
+        QCOMPARE(rec.count(), 0);
     }
 
     void deleteMember()

@@ -117,6 +117,18 @@ private Q_SLOTS:
         QCOMPARE(rows(db, "select * from t_client"), before);
     }
 
+    void failedSaveWritesNothing()
+    {
+        FixedDb db;
+        db.exec("CREATE TRIGGER no_insert BEFORE INSERT ON t_client BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        MemberRecord r = newMember("甲");
+        r.code = "HY20261212001";
+        QCOMPARE(MemberStore(db.dm()).Save(r, QString()), MemberStore::SaveOutcome::Failed);
+        QCOMPARE(r.id, 0);
+        QCOMPARE(db.dm().ScalarInt("select count(*) from t_client where F_name = '甲'"), 0);
+        QVERIFY(!db.cnn().inTransaction());
+    }
+
     void editKeepsTotalsAndAvoidsAnotherMembersCode()
     {
         FixedDb db;
