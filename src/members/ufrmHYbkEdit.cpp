@@ -103,6 +103,7 @@ void TfrmHYbkEdit::Button1Click()
     const QString newCode = edtNewCode->text().trimmed();
     switch (MemberStore(*dmData).ReplaceCard(edtCode->text(), newCode, edtHYpass->text(), edtHYpass1->text())) {
     case MemberStore::CardOutcome::NoMember: ShowMess(QStringLiteral("请先选择会员！"), MessInfo); return;
+    case MemberStore::CardOutcome::WalkIn: ShowMess(QStringLiteral("散客为系统默认会员，不能补卡！"), MessInfo); return;
     case MemberStore::CardOutcome::EmptyCode:
         ShowMess(QStringLiteral("当前会员新卡号不能为空！"), MessInfo);
         edtNewCode->setFocus();

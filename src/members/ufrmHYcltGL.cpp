@@ -453,11 +453,15 @@ void TfrmHYcltGL::tbDelClick()
     if (!QryMain->active() || QryMain->isEmpty())
         return;
     const QString code = QryMain->asString(QStringLiteral("F_code"));
+    if (MemberStore::IsWalkIn(code)) {
+        ShowMess(QStringLiteral("散客为系统默认会员，不能删除！"), MessInfo);
+        return;
+    }
     if (ShowMess(QStringLiteral("删除当前会员 \"") + code + QStringLiteral("\"，会删除当前会员\n") +
                      QStringLiteral("的所有相关资料，真的要删除当前会员吗？"),
                  MessQuestion) == 2)
         return;
-    if (!MemberStore(*dmData).Delete(code)) {
+    if (MemberStore(*dmData).Delete(code) != MemberStore::DeleteOutcome::Deleted) {
         ShowMess(DmText::SaveFailed, MessError);
         return;
     }

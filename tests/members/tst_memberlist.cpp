@@ -169,6 +169,13 @@ private Q_SLOTS:
         QCOMPARE(db.dm().ScalarInt("select count(*) from XYbillD"), 0);
         QCOMPARE(db.dm().ScalarInt("select count(*) from XYbillM"), 0);
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_CZrec"), 0);
+        // The walk-in member is not deleted, and not asked about.
+        rec.clear();
+        f.dtpFromDate->setChecked(false);
+        QVERIFY(f.QryMain->locate("F_code", "000000"));
+        f.tbDel->click();
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{"散客为系统默认会员，不能删除！", 0}}));
+        QCOMPARE(db.dm().ScalarInt("select count(*) from t_client where F_code = '000000'"), 1);
     }
 
     void continuousAdd()

@@ -192,8 +192,10 @@ MemberStore::SaveOutcome MemberStore::Save(MemberRecord &rec, const QString &con
     return SaveOutcome::Saved;
 }
 
-bool MemberStore::Delete(const QString &code)
+MemberStore::DeleteOutcome MemberStore::Delete(const QString &code)
 {
+    if (IsWalkIn(code))
+        return DeleteOutcome::WalkIn;
     const QString c = QuoteSql(code);
     try {
         TransactionGuard tx(m_dm.ADOcnn);
@@ -204,9 +206,9 @@ bool MemberStore::Delete(const QString &code)
         m_dm.Exec(QStringLiteral("delete from XYbillM where F_KHcode = '") + c + QStringLiteral("' "));
         m_dm.Exec(QStringLiteral("delete from t_client where F_code = '") + c + QStringLiteral("' "));
         tx.commit();
-        return true;
+        return DeleteOutcome::Deleted;
     } catch (const DbError &) {
-        return false;
+        return DeleteOutcome::Failed;
     }
 }
 
@@ -246,6 +248,9 @@ MemberStore::CardOutcome MemberStore::ReplaceCard(const QString &oldCode, const 
     // Without a member the statements would renumber every row without a code.
     if (code.isEmpty())
         return CardOutcome::NoMember;
+    // The counter finds the walk-in member by its number.
+    if (IsWalkIn(code))
+        return CardOutcome::WalkIn;
     if (fresh.isEmpty())
         return CardOutcome::EmptyCode;
     if (password.trimmed() != confirm.trimmed())

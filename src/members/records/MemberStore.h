@@ -106,15 +106,18 @@ public:
     // next free one, and rec.code tells which code was stored.
     SaveOutcome Save(MemberRecord &rec, const QString &confirm);
 
+    enum class DeleteOutcome { Deleted, WalkIn, Failed };
     // Deletes the member with its recharges, the headers and lines of its orders, in one
-    // transaction; false when it failed and nothing was deleted.
-    bool Delete(const QString &code);
+    // transaction. The walk-in member stays: the counter needs it, and its orders are most of
+    // the shop's.
+    DeleteOutcome Delete(const QString &code);
+    static bool IsWalkIn(const QString &code) { return code.trimmed() == WalkInCode; }
 
     enum class RechargeOutcome { Saved, NoMember, ZeroReceived, ZeroCredited, Failed };
     // A recharge row and the balance raised by the credited amount, in one transaction.
     RechargeOutcome Recharge(const RechargeEntry &r);
 
-    enum class CardOutcome { Saved, NoMember, EmptyCode, PasswordMismatch, CodeTaken, Failed };
+    enum class CardOutcome { Saved, NoMember, WalkIn, EmptyCode, PasswordMismatch, CodeTaken, Failed };
     // Gives the member a new card number and password; its recharges and orders follow the
     // number, all in one transaction. newCode tells the number stored (trimmed).
     CardOutcome ReplaceCard(const QString &oldCode, const QString &newCode, const QString &password,

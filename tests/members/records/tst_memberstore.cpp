@@ -169,7 +169,13 @@ private Q_SLOTS:
         Fixture::addOrder(db, "XY20240105002", "HY002", "o");
         addRecharge(db, "HY001", 50);
         addRecharge(db, "HY002", 60);
-        QVERIFY(MemberStore(db.dm()).Delete("HY001"));
+        MemberStore s(db.dm());
+        QCOMPARE(s.Delete("HY001"), MemberStore::DeleteOutcome::Deleted);
+        // The walk-in member and its orders stay.
+        Fixture::addOrder(db, "XY20240105003", "000000", "o");
+        QCOMPARE(s.Delete("000000"), MemberStore::DeleteOutcome::WalkIn);
+        db.exec("delete from XYbillM where F_KHcode = '000000'");
+        db.exec("delete from XYbillD where F_code = 'XY20240105003'");
         QCOMPARE(rows(db, "select F_code from t_client where F_code like 'HY%'"), QStringList{"HY002"});
         QCOMPARE(rows(db, "select F_code from t_CZrec"), QStringList{"HY002"});
         QCOMPARE(rows(db, "select F_code from XYbillM"), QStringList{"XY20240105002"});
@@ -183,7 +189,7 @@ private Q_SLOTS:
         Fixture::addOrder(db, "XY20240105001", "HY001", "oo");
         addRecharge(db, "HY001", 50);
         db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON t_client BEGIN SELECT RAISE(ABORT, 'locked'); END");
-        QVERIFY(!MemberStore(db.dm()).Delete("HY001"));
+        QCOMPARE(MemberStore(db.dm()).Delete("HY001"), MemberStore::DeleteOutcome::Failed);
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_CZrec"), 1);
         QCOMPARE(db.dm().ScalarInt("select count(*) from XYbillD"), 2);
         QCOMPARE(db.dm().ScalarInt("select count(*) from XYbillM"), 1);
@@ -291,6 +297,9 @@ private Q_SLOTS:
         QTest::newRow("no member") << ""
                                    << "K1"
                                    << "p" << int(MemberStore::CardOutcome::NoMember);
+        QTest::newRow("walk-in member") << "000000"
+                                        << "K1"
+                                        << "p" << int(MemberStore::CardOutcome::WalkIn);
     }
     void refusedCardReplacements()
     {
@@ -301,7 +310,7 @@ private Q_SLOTS:
         FixedDb db;
         Fixture::addMember(db, "HY001", "甲", "1");
         Fixture::addMember(db, "HY002", "乙", "2");
-        db.exec("update t_client set F_code = '' where F_code = '000000'"); // a row without a code
+        db.exec("insert into t_client(F_code,F_name) values('','空')"); // a row without a code
         Fixture::addOrder(db, "XY20240105001", "HY001", "o");
         const QStringList before =
             rows(db, "select F_code, F_HYpass from t_client") + rows(db, "select F_KHcode from XYbillM");
