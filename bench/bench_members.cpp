@@ -135,6 +135,20 @@ int main(int argc, char *argv[])
                 shown, median(open), worst(open));
     std::printf("list every member (%d shown): median %.1f ms, worst %.1f ms (target < 100)\n", listed, median(all),
                 worst(all));
+    // The statement alone, read into a query no window shows: what the data layer takes of it.
+    {
+        TfrmHYcltGL probe;
+        probe.dtpFromDate->setChecked(false);
+        const QString sql = probe.QueryText();
+        std::vector<double> reads;
+        Dataset q(&dm->ADOcnn, QString());
+        for (int run = 0; run < 5; ++run) {
+            t.restart();
+            dm->Open(q, sql);
+            reads.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("  of which reading the %d rows: median %.1f ms\n", q.recordCount(), median(reads));
+    }
 
     TfrmHYcltGL f;
     f.show();
