@@ -265,6 +265,37 @@ private Q_SLOTS:
         QCOMPARE(rec.count(), 0);
     }
 
+    void unknownLevelGivesNoDiscount()
+    {
+        MemberShop db;
+        db.exec("insert into t_zheKou(F_code,F_name,F_rate) values('0001','银卡',9)");
+        db.member("HY001", "王芳", "2026-12-05", "F_HYjibie = '旧级别'"); // a level deleted meanwhile
+        MessageRecorder rec;
+        ModalScript script;
+        TfrmHYcltGL f;
+        f.show();
+        QApplication::processEvents();
+        QStringList offered;
+        script.then([&](QDialog *d) {
+            auto *e = qobject_cast<TfrmHYcltEdit *>(d);
+            d->show();
+            e->cbbHYjibie->setFocus();
+            QApplication::processEvents();
+            for (int i = 0; i < e->cbbHYjibie->count(); ++i)
+                offered << e->cbbHYjibie->itemText(i);
+            const int i = e->cbbHYjibie->findText("旧级别");
+            Q_EMIT e->cbbHYjibie->activated(i);
+            e->Button1->click();
+            return d->result();
+        });
+        f.tbEdit->click();
+        QCOMPARE(offered, (QStringList{"银卡", "无卡用户等级", "旧级别"}));
+        QCOMPARE(db.dm().QueryString("select F_HYjibie from t_client where F_code = 'HY001'"),
+                 QStringLiteral("旧级别"));
+        QCOMPARE(db.dm().QueryFloat("select F_HYzhekou from t_client where F_code = 'HY001'"), 0.0);
+        QCOMPARE(rec.count(), 0);
+    }
+
     void editorRefusals()
     {
         MemberShop db;
