@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "CatalogueScreens.h"
 #include "DataDm.h"
+#include "MemberScreens.h"
 #include "MessageBox.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     RegisterCoreScreens();
     RegisterSecurityScreens();
     RegisterCatalogueScreens();
+    RegisterMemberScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)

@@ -6,6 +6,8 @@
 #include "CatalogueScreens.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "DateTimePicker.h"
+#include "MemberScreens.h"
 #include "MessageBox.h"
 #include "Modal.h"
 #include "Screens.h"
@@ -15,11 +17,15 @@
 #include "uDLGselectCheckStr.h"
 #include "uFrmCodeMan.h"
 #include "uFrmOperLogin.h"
+#include "ufrmHYcltGL.h"
+#include "ufrmHYczEdit.h"
+#include "ufrmHYzhekouSet.h"
 #include "ufrmMain.h"
 #include "ufrmRZlistGL.h"
 #include "ufrmYiWuJGedit.h"
 #include "ufrmYiWuJGset.h"
 #include "ufrmYiWuTZset.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -68,12 +74,13 @@ int main(int argc, char *argv[])
     RegisterCoreScreens();
     RegisterSecurityScreens();
     RegisterCatalogueScreens();
+    RegisterMemberScreens();
 
     // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
     // "admin" in (a typed password shows first); the operator list opens its editor once; the
     // log viewer queries, then opens its print preview and its column chooser once.
     bool editorShown = false, logExtrasShown = false, priceExtrasShown = false, chooserExtrasShown = false,
-         featureEditorShown = false;
+         featureEditorShown = false, memberExtrasShown = false, pickerShown = false, levelDialogShown = false;
     SetModalHook([&](QDialog *d) {
         d->show();
         d->raise();
@@ -110,6 +117,25 @@ int main(int argc, char *argv[])
             editor->sbUnit->click();
         } else if (auto *chooser = qobject_cast<TDLGcodeNewXZ *>(d)) {
             chooser->btnNew->click();
+        } else if (auto *list = qobject_cast<TfrmHYcltGL *>(d); list && !memberExtrasShown) {
+            // Every member, one disabled in red; then the editor (new and edit), the
+            // recharge and the card replacement of the current member.
+            memberExtrasShown = true;
+            list->dtpFromDate->setChecked(false);
+            list->cbFlag->setChecked(true);
+            list->QryMain->first();
+            shoot(QStringLiteral("frmHYcltGL-all"));
+            list->tbNew->click();
+            list->tbEdit->click();
+            list->Button2->click();
+            list->Button3->click();
+        } else if (auto *recharge = qobject_cast<TfrmHYczEdit *>(d);
+                   recharge && !pickerShown && recharge->sbFind->isVisible()) {
+            pickerShown = true;
+            recharge->sbFind->click();
+        } else if (auto *levels = qobject_cast<TfrmHYzhekouSet *>(d); levels && !levelDialogShown) {
+            levelDialogShown = true;
+            levels->sbAdd->click();
         } else if (auto *log = qobject_cast<TfrmRZlistGL *>(d); log && !logExtrasShown) {
             logExtrasShown = true;
             log->tbQuery->click();
@@ -146,6 +172,25 @@ int main(int argc, char *argv[])
         QStringLiteral("insert into t_YWcode(F_code,F_name,F_flag) values('001','纽扣',1),('002','腰带',1),"
                        "('003','帽子',1),('004','毛领',1),('005','内胆',1),('001','红色',4),('002','黑色',4)"));
     for (const char *code : {"102", "103", "104", "105", "201", "202", "205"})
+    // A few members for the member screens to show.
+    dm.ADOcnn.execScript(QStringLiteral(
+        "INSERT INTO t_zheKou(F_code,F_name,F_rate,F_begin,F_end) VALUES('0001','银卡',9.5,0,1000),"
+        "('0002','金卡',8.8,1000,5000);"
+        "INSERT INTO t_client(F_code,F_name,F_type,F_phone,F_CSdate,F_sex,F_beginDate,F_flag,F_HYjibie,F_HYzhekou,"
+        "F_HYjifen,F_XFprice,F_XFnum,F_YEprice,F_memo1,F_OperName) VALUES"
+        "('HY20261201001','王芳','金卡会员','13900001111','1988-04-02','女','2026-12-01',0,'金卡',8.8,1280,12850.5,"
+        "86,1520,'常客，衬衫不上浆','admin'),"
+        "('HY20261203001','李强','普通会员','13800002222','1900-08-14','男','2026-12-03',0,'银卡',9.5,310,3120,24,"
+        "200,'','admin'),"
+        "('HY20261205001','赵敏','VIP会员','13700003333','1990-11-20','女','2026-12-05',1,'金卡',8.8,90,960,8,0,"
+        "'已停用','admin');"
+        "INSERT INTO t_CZrec(F_code,F_name,F_mainID,F_date,F_SKprice,F_SJprice,F_memo1,F_operName) "
+        "SELECT F_code,F_name,F_ID,'2026-12-02 10:15:00',1000,1200,'充一千送二百','admin' FROM t_client "
+        "WHERE F_code = 'HY20261201001';"));
+    for (const char *code : {"203", "204", "305", "306"})
+        if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
+            a->trigger();
+    for (const char *code : {"102", "103", "104", "105"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
     frm->actAbout->trigger();

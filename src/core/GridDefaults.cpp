@@ -135,7 +135,7 @@ Layouts buildLayouts()
                        {"F_OperTime", "操作时间", 90, true, true, "hh:nn:ss", 0, "", Left}});
     // Member list and its recharges.
     l.add("HYcltGL",
-          {totalLabel(text("F_code", "编号")), text("F_name", "姓名"), flag("F_sex", "性别"),
+          {totalLabel(text("F_code", "编号", 120)), text("F_name", "姓名"), flag("F_sex", "性别"),
            text("F_phone", "电话", 100), text("F_HYjibie", "会员级别"),
            number("F_HYzhekou", "会员折扣", 70, MemberNumber),
            summed(number("F_HYjifen", "会员积分", 70, MemberNumber)), summed(number("F_XFprice", "消费金额")),

@@ -1,0 +1,346 @@
+#include "MemberStore.h"
+#include "Clock.h"
+#include "DataDm.h"
+#include "DateText.h"
+#include "DocumentCodes.h"
+#include "FormatFloat.h"
+#include "PubUnit.h"
+#include "SqlQuote.h"
+
+namespace {
+QString likeCondition(const QString &field, const QString &text)
+{
+    return QStringLiteral("and ") + field + QStringLiteral(" Like '%") + QuoteSql(text) + QStringLiteral("%' ");
+}
+
+QString sideCondition(int listType, const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    return (listType == 1 ? QStringLiteral("and F_HYjibie = '") : QStringLiteral("and F_type = '")) + QuoteSql(value) +
+           QStringLiteral("' ");
+}
+
+QDate storedDate(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return DateTimeFromText(v.toString()).date();
+}
+} // namespace
+
+QString MemberStore::ListQueryText(const MemberListFilter &f)
+{
+    QString sql = QStringLiteral("select * from t_client where (F_beginDate >= #") +
+                  (f.fromDate.isEmpty() ? NoDate : f.fromDate) + QStringLiteral("# and F_beginDate <= #") +
+                  (f.toDate.isEmpty() ? QStringLiteral("3000-08-14") : f.toDate) + QStringLiteral("#) ");
+    static const char *fields[] = {"F_code", "F_name", "F_phone", "F_memo1"};
+    if (f.searchType >= 0 && f.searchType < 4)
+        sql += likeCondition(QLatin1String(fields[f.searchType]), f.searchText.trimmed());
+    sql += sideCondition(f.listType, f.sideValue);
+    return sql + QStringLiteral("order by F_ID");
+}
+
+QString MemberStore::PickerQueryText(const MemberPickFilter &f)
+{
+    QString sql = QStringLiteral("select * from t_client where (F_flag = false) ");
+    if (!f.code.trimmed().isEmpty())
+        sql += likeCondition(QStringLiteral("F_code"), f.code.trimmed());
+    if (!f.name.trimmed().isEmpty())
+        sql += likeCondition(QStringLiteral("F_name"), f.name.trimmed());
+    if (!f.phone.trimmed().isEmpty())
+        sql += likeCondition(QStringLiteral("F_phone"), f.phone.trimmed());
+    sql += sideCondition(f.listType, f.sideValue);
+    return sql + QStringLiteral("order by F_ID ");
+}
+
+QString MemberStore::SideListSql(int listType)
+{
+    return listType == 1 ? QStringLiteral("select distinct F_HYjibie as F_name from t_client where (F_HYjibie <> '') "
+                                          "group by F_HYjibie ")
+                         : QStringLiteral("select distinct F_type as F_name from t_client where (F_type <> '') "
+                                          "group by F_type");
+}
+
+QStringList MemberStore::SideListValues(int listType) { return m_dm.TextColumn(SideListSql(listType)); }
+
+QString MemberStore::NewCode() { return NextMemberCode(m_dm); }
+
+double MemberStore::LevelRate(const QString &levelName)
+{
+    return m_dm.ScalarFloat(QStringLiteral("select F_rate from t_zheKou where F_name = '") +
+                            QuoteSql(levelName.trimmed()) + QStringLiteral("' "));
+}
+
+QStringList MemberStore::LevelNames() { return m_dm.TextColumn(LevelNamesSql()); }
+
+MemberRecord MemberStore::RecordOf(const Dataset &q)
+{
+    MemberRecord r;
+    if (!q.active() || q.isEmpty())
+        return r;
+    r.id = int(q.asInteger(QStringLiteral("F_ID")));
+    r.code = q.asString(QStringLiteral("F_code"));
+    r.name = q.asString(QStringLiteral("F_name"));
+    r.sex = q.asString(QStringLiteral("F_sex")) == QStringLiteral("女") ? QStringLiteral("女") : QStringLiteral("男");
+    r.type = q.asString(QStringLiteral("F_type"));
+    r.phone = q.asString(QStringLiteral("F_phone"));
+    const QDate birthday = storedDate(q.value(QStringLiteral("F_CSdate")));
+    r.birthday = ShowsDate(birthday) ? birthday : QDate();
+    r.beginDate = storedDate(q.value(QStringLiteral("F_beginDate")));
+    r.memo = q.asString(QStringLiteral("F_memo1"));
+    r.disabled = q.asBoolean(QStringLiteral("F_flag"));
+    r.level = q.asString(QStringLiteral("F_HYjibie"));
+    r.discount = q.asFloat(QStringLiteral("F_HYzhekou"));
+    r.password = q.asString(QStringLiteral("F_HYpass"));
+    return r;
+}
+
+MemberRecord MemberStore::Load(int id)
+{
+    Dataset q(&m_dm.ADOcnn, QString());
+    m_dm.Open(q, QStringLiteral("select * from t_client where F_ID = ") + QString::number(id));
+    return RecordOf(q);
+}
+
+MemberFigures MemberStore::FiguresOf(const Dataset &q)
+{
+    MemberFigures m;
+    if (!q.active() || q.isEmpty())
+        return m;
+    m.id = int(q.asInteger(QStringLiteral("F_ID")));
+    m.code = q.asString(QStringLiteral("F_code"));
+    m.name = q.asString(QStringLiteral("F_name"));
+    m.phone = q.asString(QStringLiteral("F_phone"));
+    m.consumption = q.asFloat(QStringLiteral("F_XFprice"));
+    m.consumptions = int(q.asInteger(QStringLiteral("F_XFnum")));
+    m.balance = q.asFloat(QStringLiteral("F_YEprice"));
+    return m;
+}
+
+MemberFigures MemberStore::Find(const QString &code)
+{
+    Dataset q(&m_dm.ADOcnn, QString());
+    m_dm.Open(q, QStringLiteral("select F_ID,F_code,F_name,F_phone,F_HYjibie,F_HYzhekou,F_HYjifen, "
+                                "F_XFprice,F_XFnum,F_YEprice from t_Client where F_code = '") +
+                     QuoteSql(code) + QStringLiteral("' "));
+    return FiguresOf(q);
+}
+
+MemberStore::SaveOutcome MemberStore::Save(MemberRecord &rec, const QString &confirm)
+{
+    if (rec.name.trimmed().isEmpty())
+        return SaveOutcome::EmptyName;
+    if (rec.password.trimmed() != confirm.trimmed())
+        return SaveOutcome::PasswordMismatch;
+    try {
+        int id = rec.id;
+        TransactionGuard tx(m_dm.ADOcnn);
+        // Drawn inside the write transaction, so no other counter stores the same code.
+        QString code = rec.code.trimmed();
+        if (rec.id == 0) {
+            code = ClaimDocumentCode(m_dm, DocumentSeries::Member, code);
+        } else {
+            const int holder = m_dm.ScalarInt(QStringLiteral("Select F_ID From t_client Where F_code = '") +
+                                              QuoteSql(code) + QStringLiteral("' "));
+            if (holder > 0 && holder != rec.id)
+                code = NewCode();
+        }
+        QVariantMap p{{QStringLiteral("code"), code},
+                      {QStringLiteral("name"), rec.name.trimmed()},
+                      {QStringLiteral("sex"), rec.sex == QStringLiteral("女") ? rec.sex : QStringLiteral("男")},
+                      {QStringLiteral("type"), rec.type.trimmed()},
+                      {QStringLiteral("CSdate"), rec.birthday.isValid() ? DateText(rec.birthday) : NoDate},
+                      {QStringLiteral("phone"), rec.phone.trimmed()},
+                      {QStringLiteral("beginDate"), DateText(rec.beginDate)},
+                      {QStringLiteral("memo1"), rec.memo},
+                      {QStringLiteral("flag"), rec.disabled},
+                      {QStringLiteral("HYjibie"), rec.level.trimmed()},
+                      {QStringLiteral("HYzhekou"), rec.discount},
+                      {QStringLiteral("HYpass"), rec.password.trimmed()},
+                      {QStringLiteral("editDate"), DateText(Clock::today())}};
+        if (rec.id == 0) {
+            p.insert(QStringLiteral("HYjifen"), 0.0);
+            p.insert(QStringLiteral("XFprice"), 0.0);
+            p.insert(QStringLiteral("XFnum"), 0);
+            p.insert(QStringLiteral("YEprice"), 0.0);
+            m_dm.Exec(QStringLiteral("Insert into t_client(F_code,F_name,F_sex,F_type,F_CSdate,F_phone, F_beginDate,"
+                                     "F_memo1,F_flag,F_HYjibie,F_HYzhekou,F_HYpass,F_editDate, F_HYjifen,F_XFprice,"
+                                     "F_XFnum,F_YEprice) Values(:code,:name,:sex,:type,:CSdate,:phone,:beginDate,"
+                                     ":memo1,:flag, :HYjibie,:HYzhekou,:HYpass,:editDate,:HYjifen,:XFprice,:XFnum,"
+                                     ":YEprice)"),
+                      p);
+            id = int(m_dm.ADOcnn.lastInsertId());
+        } else {
+            p.insert(QStringLiteral("ID"), rec.id);
+            m_dm.Exec(QStringLiteral("Update t_client Set F_code = :code,F_name = :name,F_sex = :sex, F_type   = :type,"
+                                     "F_CSdate = :CSdate,F_phone = :phone,F_beginDate = :beginDate, F_memo1  = :memo1,"
+                                     "F_flag = :flag,F_HYjibie = :HYjibie,F_HYzhekou = :HYzhekou, F_HYpass = :HYpass,"
+                                     "F_editDate = :editDate Where F_ID = :ID"),
+                      p);
+        }
+        tx.commit();
+        rec.id = id;
+        rec.code = code;
+    } catch (const DbError &) {
+        return SaveOutcome::Failed;
+    }
+    return SaveOutcome::Saved;
+}
+
+MemberStore::DeleteOutcome MemberStore::Delete(const QString &code)
+{
+    if (IsWalkIn(code))
+        return DeleteOutcome::WalkIn;
+    const QString c = QuoteSql(code);
+    try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        m_dm.Exec(QStringLiteral("delete from t_CZrec where F_code = '") + c + QStringLiteral("' "));
+        // The lines go with their orders: nothing would show or reach them afterwards.
+        m_dm.Exec(QStringLiteral("delete from XYbillD where F_code in (select F_code from XYbillM where F_KHcode = '") +
+                  c + QStringLiteral("') "));
+        m_dm.Exec(QStringLiteral("delete from XYbillM where F_KHcode = '") + c + QStringLiteral("' "));
+        m_dm.Exec(QStringLiteral("delete from t_client where F_code = '") + c + QStringLiteral("' "));
+        tx.commit();
+        return DeleteOutcome::Deleted;
+    } catch (const DbError &) {
+        return DeleteOutcome::Failed;
+    }
+}
+
+MemberStore::RechargeOutcome MemberStore::Recharge(const RechargeEntry &r)
+{
+    if (r.memberId <= 0 || r.code.trimmed().isEmpty())
+        return RechargeOutcome::NoMember;
+    if (r.received == 0)
+        return RechargeOutcome::ZeroReceived;
+    if (r.credited == 0)
+        return RechargeOutcome::ZeroCredited;
+    try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        m_dm.Exec(QStringLiteral("Insert into t_CZrec(F_code,F_name,F_mainID,F_date,F_SKprice, F_SJprice,F_memo1,"
+                                 "F_operName) Values(:code,:name,:mainID,:date,:SKprice,:SJprice,:memo1,:OperName)"),
+                  {{QStringLiteral("code"), r.code.trimmed()},
+                   {QStringLiteral("name"), r.name.trimmed()},
+                   {QStringLiteral("mainID"), r.memberId},
+                   {QStringLiteral("date"), StoredDateText(QDateTime(r.date, Clock::time()))},
+                   {QStringLiteral("SKprice"), r.received},
+                   {QStringLiteral("SJprice"), r.credited},
+                   {QStringLiteral("memo1"), r.memo.trimmed()},
+                   {QStringLiteral("OperName"), CurOperName}});
+        m_dm.Exec(QStringLiteral("Update t_client Set F_YEprice = F_YEprice + ") + FloatToText(r.credited) +
+                  QStringLiteral(" Where F_code = '") + QuoteSql(r.code.trimmed()) + QStringLiteral("' "));
+        tx.commit();
+    } catch (const DbError &) {
+        return RechargeOutcome::Failed;
+    }
+    return RechargeOutcome::Saved;
+}
+
+MemberStore::CardOutcome MemberStore::ReplaceCard(const QString &oldCode, const QString &newCode,
+                                                  const QString &password, const QString &confirm)
+{
+    const QString code = oldCode.trimmed(), fresh = newCode.trimmed();
+    // Without a member the statements would renumber every row without a code.
+    if (code.isEmpty())
+        return CardOutcome::NoMember;
+    // The counter finds the walk-in member by its number.
+    if (IsWalkIn(code))
+        return CardOutcome::WalkIn;
+    if (fresh.isEmpty())
+        return CardOutcome::EmptyCode;
+    if (password.trimmed() != confirm.trimmed())
+        return CardOutcome::PasswordMismatch;
+    try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        // Checked under the write lock: two members must never share a card number.
+        if (m_dm.ScalarInt(QStringLiteral("select count(*) from t_client where F_code = :NewCode and F_code <> :code"),
+                           {{QStringLiteral("NewCode"), fresh}, {QStringLiteral("code"), code}}) > 0)
+            return CardOutcome::CodeTaken;
+        const QVariantMap p{{QStringLiteral("NewCode"), fresh}, {QStringLiteral("code"), code}};
+        m_dm.Exec(QStringLiteral("Update t_client Set F_code = :NewCode,F_HYpass = :HYpass Where F_code = :code "),
+                  {{QStringLiteral("NewCode"), fresh},
+                   {QStringLiteral("HYpass"), password.trimmed()},
+                   {QStringLiteral("code"), code}});
+        m_dm.Exec(QStringLiteral("Update t_CZrec Set F_code = :NewCode Where F_code = :code "), p);
+        m_dm.Exec(QStringLiteral("Update XYbillM Set F_KHcode = :NewCode Where F_KHcode = :code "), p);
+        tx.commit();
+    } catch (const DbError &) {
+        return CardOutcome::Failed;
+    }
+    return CardOutcome::Saved;
+}
+
+void MemberStore::AddOrderFigures(const QString &code, double amount, double points, double cash, double card)
+{
+    m_dm.Exec(QStringLiteral("update t_client set F_XFnum = F_XFnum + 1,F_XFprice = F_XFprice + :XFprice, "
+                             "F_HYjifen = F_HYjifen + :HYjifen,F_XJ = :XJ,F_K = :K where F_code = :code "),
+              {{QStringLiteral("XFprice"), amount},
+               {QStringLiteral("HYjifen"), points},
+               {QStringLiteral("XJ"), cash},
+               {QStringLiteral("K"), card},
+               {QStringLiteral("code"), code}});
+}
+
+void MemberStore::TakeOrderFigures(const QString &code, double amount, double points)
+{
+    m_dm.Exec(
+        QStringLiteral("update t_client set F_XFnum = F_XFnum - 1,F_XFprice = F_XFprice - :XFprice, "
+                       "F_HYjifen = F_HYjifen - :HYjifen where F_code = :code "),
+        {{QStringLiteral("XFprice"), amount}, {QStringLiteral("HYjifen"), points}, {QStringLiteral("code"), code}});
+}
+
+void MemberStore::TakeCardPayment(const QString &code, double amount) { m_dm.AdjustMemberBalance(code, 0, amount); }
+
+LevelStore::SaveOutcome LevelStore::Save(const LevelRecord &rec)
+{
+    const QString code = rec.code.trimmed(), name = rec.name.trimmed();
+    if (code.isEmpty())
+        return SaveOutcome::EmptyCode;
+    if (name.isEmpty())
+        return SaveOutcome::EmptyName;
+    if (!(rec.rate > 0))
+        return SaveOutcome::BadRate;
+    if (rec.begin != 0 && rec.end != 0 && rec.begin > rec.end)
+        return SaveOutcome::BadInterval;
+    try {
+        const int holder = m_dm.ScalarInt(QStringLiteral("Select F_ID From t_ZheKou Where F_Code = '") +
+                                          QuoteSql(code) + QStringLiteral("' "));
+        if (holder > 0 && holder != rec.id)
+            return SaveOutcome::DuplicateCode;
+        TransactionGuard tx(m_dm.ADOcnn);
+        QVariantMap p{{QStringLiteral("code"), code},
+                      {QStringLiteral("name"), name},
+                      {QStringLiteral("rate"), rec.rate},
+                      {QStringLiteral("begin"), rec.begin},
+                      {QStringLiteral("end"), rec.end}};
+        if (rec.id == 0) {
+            m_dm.Exec(QStringLiteral("Insert into t_ZheKou(F_code,F_name,F_rate,F_begin,F_end) "
+                                     "Values(:code,:name,:rate,:begin,:end) "),
+                      p);
+        } else {
+            p.insert(QStringLiteral("ID"), rec.id);
+            m_dm.Exec(QStringLiteral("Update t_ZheKou Set F_code = :code,F_name = :name,F_rate = :rate, "
+                                     "F_begin = :begin,F_end = :end Where F_ID = :ID"),
+                      p);
+        }
+        tx.commit();
+    } catch (const DbError &) {
+        return SaveOutcome::Failed;
+    }
+    return SaveOutcome::Saved;
+}
+
+bool LevelStore::Delete(int id)
+{
+    try {
+        m_dm.Exec(QStringLiteral("delete from t_zheKou where F_ID = ") + QString::number(id));
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}

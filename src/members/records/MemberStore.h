@@ -1,0 +1,163 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+class TdmData;
+
+// One member as the editor shows and saves it.
+struct MemberRecord {
+    int id = 0; // 0 for a new member
+    QString code;
+    QString name;
+    QString sex = QStringLiteral("女");
+    QString type;
+    QString phone;
+    QDate birthday; // invalid: no birthday known
+    QDate beginDate;
+    QString memo;
+    bool disabled = false;
+    QString level;
+    double discount = 0;
+    QString password;
+};
+
+// The figures the recharge and card dialogs show of a member.
+struct MemberFigures {
+    int id = 0; // 0 when no member was found
+    QString code, name, phone;
+    double consumption = 0;
+    int consumptions = 0;
+    double balance = 0;
+};
+
+// A recharge as the dialog enters it.
+struct RechargeEntry {
+    int memberId = 0;
+    QString code, name;
+    QDate date; // joined with the time of day of the save
+    double received = 0;
+    double credited = 0;
+    QString memo;
+};
+
+// Conditions of the member list's query.
+struct MemberListFilter {
+    QString fromDate; // "yyyy-MM-dd", empty for an open bound
+    QString toDate;
+    int searchType = -1; // -1 none, 0 code, 1 name, 2 phone, 3 remarks
+    QString searchText;
+    int listType = 0;  // side list: 0 member type, 1 level
+    QString sideValue; // empty for "全部"
+};
+
+// Conditions of the member picker's query.
+struct MemberPickFilter {
+    QString code, name, phone;
+    int listType = 0;
+    QString sideValue;
+};
+
+// The member register: codes, the editor's save, deletion, recharges, card replacement and the
+// figures the order screens move. Values pasted into SQL go through QuoteSql. Outcomes say
+// what was refused; reads throw DbError.
+class MemberStore {
+public:
+    explicit MemberStore(TdmData &dm) : m_dm(dm) {}
+
+    static inline const QString WalkInCode = QStringLiteral("000000");
+    // Stored for "no birthday"; every date before ShownFrom is shown blank.
+    static inline const QString NoDate = QStringLiteral("1900-08-14");
+    static inline const QDate ShownFrom{1901, 8, 14};
+    static bool ShowsDate(const QDate &d) { return d.isValid() && d >= ShownFrom; }
+
+    // Statements of the lists.
+    static QString ListQueryText(const MemberListFilter &f);
+    static QString PickerQueryText(const MemberPickFilter &f);
+    static QString SideListSql(int listType);
+    static QString RechargeQueryText() { return QStringLiteral("select * from t_CZrec where F_mainID = :F_ID "); }
+    // Values of the side list (member types or levels held by members), in query order.
+    QStringList SideListValues(int listType);
+
+    // A fresh "HY" + today + serial code, for the editor to show.
+    QString NewCode();
+    // The rate of a level; 0 when there is no such level.
+    double LevelRate(const QString &levelName);
+    // Levels for the editor's drop-down, highest code first.
+    QStringList LevelNames();
+    static QString LevelNamesSql() { return QStringLiteral("select F_name from t_zheKou order by F_code desc "); }
+    static QString MemberTypesSql()
+    {
+        return QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = 'hytype' ");
+    }
+
+    // The member row with this F_ID (id 0 when there is none).
+    MemberRecord Load(int id);
+    // The current row of a member query (id 0 when there is none).
+    static MemberRecord RecordOf(const Dataset &q);
+    static MemberFigures FiguresOf(const Dataset &q);
+    // The figures of the member with this code (id 0 when there is none).
+    MemberFigures Find(const QString &code);
+
+    enum class SaveOutcome { Saved, EmptyName, PasswordMismatch, Failed };
+    // The editor's save: new member when rec.id is 0, else the row of rec.id. The code is
+    // checked inside the write transaction: a code held by another row is replaced by the
+    // next free one, and rec.code tells which code was stored.
+    SaveOutcome Save(MemberRecord &rec, const QString &confirm);
+
+    enum class DeleteOutcome { Deleted, WalkIn, Failed };
+    // Deletes the member with its recharges, the headers and lines of its orders, in one
+    // transaction. The walk-in member stays: the counter needs it, and its orders are most of
+    // the shop's.
+    DeleteOutcome Delete(const QString &code);
+    static bool IsWalkIn(const QString &code) { return code.trimmed() == WalkInCode; }
+
+    enum class RechargeOutcome { Saved, NoMember, ZeroReceived, ZeroCredited, Failed };
+    // A recharge row and the balance raised by the credited amount, in one transaction.
+    RechargeOutcome Recharge(const RechargeEntry &r);
+
+    enum class CardOutcome { Saved, NoMember, WalkIn, EmptyCode, PasswordMismatch, CodeTaken, Failed };
+    // Gives the member a new card number and password; its recharges and orders follow the
+    // number, all in one transaction. newCode tells the number stored (trimmed).
+    CardOutcome ReplaceCard(const QString &oldCode, const QString &newCode, const QString &password,
+                            const QString &confirm);
+
+    // The order screens' part, run inside the caller's transaction (they throw DbError and
+    // leave the rollback to the caller's guard):
+    // a paid order counts once, adds its amount and points, and records its cash and card parts;
+    void AddOrderFigures(const QString &code, double amount, double points, double cash, double card);
+    // a cancelled order takes its count, amount and points back off;
+    void TakeOrderFigures(const QString &code, double amount, double points);
+    // a card payment is taken off the balance.
+    void TakeCardPayment(const QString &code, double amount);
+
+private:
+    TdmData &m_dm;
+};
+
+// One member level as the level dialog enters it.
+struct LevelRecord {
+    int id = 0; // 0 for a new level
+    QString code, name;
+    double rate = 0;
+    double begin = 0, end = 0;
+};
+
+// Member levels and their discount rates.
+class LevelStore {
+public:
+    explicit LevelStore(TdmData &dm) : m_dm(dm) {}
+    static inline const QString NoCardCode = QStringLiteral("0000");
+    static bool IsNoCardLevel(const QString &code) { return code.trimmed() == NoCardCode; }
+    static QString ListQueryText() { return QStringLiteral("select * from t_zheKou order by F_code"); }
+
+    enum class SaveOutcome { Saved, EmptyCode, EmptyName, BadRate, BadInterval, DuplicateCode, Failed };
+    // Checks in the dialog's order, then the insert (id 0) or the update of rec.id.
+    SaveOutcome Save(const LevelRecord &rec);
+    // Deletes one level; members keep its name and their discount. False when it failed.
+    bool Delete(int id);
+
+private:
+    TdmData &m_dm;
+};
