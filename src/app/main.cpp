@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "DataDm.h"
+#include "MaintenanceScreens.h"
 #include "MessageBox.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     InstallMessageBoxSink();
     RegisterCoreScreens();
     RegisterSecurityScreens();
+    RegisterMaintenanceScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)
