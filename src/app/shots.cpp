@@ -5,12 +5,16 @@
 #include "Application.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "MaintenanceScreens.h"
 #include "MessageBox.h"
 #include "Modal.h"
+#include "PubUnit.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
 #include "StartProgram.h"
+#include "uFrmDataBack.h"
 #include "uFrmOperLogin.h"
+#include "ufrmExcelImport.h"
 #include "ufrmMain.h"
 #include "ufrmRZlistGL.h"
 #include <QComboBox>
@@ -59,11 +63,12 @@ int main(int argc, char *argv[])
     InstallMessageBoxSink();
     RegisterCoreScreens();
     RegisterSecurityScreens();
+    RegisterMaintenanceScreens();
 
     // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
     // "admin" in (a typed password shows first); the operator list opens its editor once; the
     // log viewer queries, then opens its print preview and its column chooser once.
-    bool editorShown = false, logExtrasShown = false;
+    bool editorShown = false, logExtrasShown = false, pathShown = false;
     SetModalHook([&](QDialog *d) {
         d->show();
         d->raise();
@@ -87,6 +92,16 @@ int main(int argc, char *argv[])
             shoot(QStringLiteral("frmRZlistGL-queried"));
             log->tbPrint->click();
             log->DBGridEh1->showFieldsAction()->trigger();
+        } else if (auto *back = qobject_cast<TFrmDataBack *>(d); back && !pathShown) {
+            pathShown = true;
+            back->sbBrowse->click();
+        } else if (auto *wizard = qobject_cast<TfrmExcelImport *>(d)) {
+            // Every page, read from the example workbook beside the program.
+            wizard->edtXlsFileName->setText(AppDir() + QStringLiteral("sample.xls"));
+            for (const char *page : {"sheet", "mapping", "preview"}) {
+                wizard->btnNext->click();
+                shoot(QStringLiteral("frmExcelImport-") + QString::fromLatin1(page));
+            }
         }
         d->hide();
         return result;
@@ -106,7 +121,7 @@ int main(int argc, char *argv[])
     frm->sbBtn1->click(); // the member search panel over the member panel
     shoot(QStringLiteral("frmMain-pCLT"));
     frm->btnCancel->click();
-    for (const char *code : {"102", "103", "104", "105"})
+    for (const char *code : {"101", "102", "103", "104", "105", "106", "107", "111"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
     frm->actAbout->trigger();

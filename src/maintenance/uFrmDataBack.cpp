@@ -43,7 +43,7 @@ TFrmDataBack::TFrmDataBack(QWidget *parent) : TCounterDialog(parent)
 {
     setObjectName(QStringLiteral("FrmDataBack"));
     setWindowTitle(QStringLiteral("系统备份及恢复"));
-    resize(460, 300);
+    resize(460, 240);
 
     NAMED(gbBackPath, QStringLiteral("备份路径"), this);
     NAMED(edtBackPath, gbBackPath);

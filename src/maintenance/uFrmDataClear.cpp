@@ -16,7 +16,7 @@ TFrmDataClear::TFrmDataClear(QWidget *parent) : TCounterDialog(parent)
 {
     setObjectName(QStringLiteral("FrmDataClear"));
     setWindowTitle(QStringLiteral("数据清理"));
-    resize(440, 320);
+    resize(440, 270);
 
     auto *heading = new QLabel(QStringLiteral("数据清理"), this);
     QFont f = heading->font();
