@@ -10,13 +10,14 @@ OUT="$(realpath -m "${1:-build/screenshots}")"
 SIZE="${2:-1366x768}"
 bash scripts/install-deps.sh >/dev/null
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --parallel 2 --target corvane-shots corvane-sql copy_templates >/dev/null
+cmake --build build --parallel 2 --target corvane-shots corvane-sql copy_templates sample_workbook >/dev/null
 
 APP="$(mktemp -d)"
 trap 'rm -rf "$APP"' EXIT
 cp build/bin/corvane-shots "$APP/"
 cp -r build/bin/Qr "$APP/"
 build/bin/corvane-sql --demo "$APP/data" --years "${DEMO_YEARS:-1}" >/dev/null
+cp build/bin/sample.xls "$APP/"
 mkdir -p "$OUT"
 rm -f "$OUT"/[0-9][0-9]-*.png
 

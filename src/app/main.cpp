@@ -2,6 +2,7 @@
 #include "CatalogueScreens.h"
 #include "DataDm.h"
 #include "MemberScreens.h"
+#include "MaintenanceScreens.h"
 #include "MessageBox.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     RegisterSecurityScreens();
     RegisterCatalogueScreens();
     RegisterMemberScreens();
+    RegisterMaintenanceScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)

@@ -8,18 +8,22 @@
 #include "DataDm.h"
 #include "DateTimePicker.h"
 #include "MemberScreens.h"
+#include "MaintenanceScreens.h"
 #include "MessageBox.h"
 #include "Modal.h"
+#include "PubUnit.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
 #include "StartProgram.h"
 #include "uDLGcodeNewXZ.h"
 #include "uDLGselectCheckStr.h"
 #include "uFrmCodeMan.h"
-#include "uFrmOperLogin.h"
+#include "uFrmDataBack.h"
+#include "ufrmExcelImport.h"
 #include "ufrmHYcltGL.h"
 #include "ufrmHYczEdit.h"
 #include "ufrmHYzhekouSet.h"
+#include "uFrmOperLogin.h"
 #include "ufrmMain.h"
 #include "ufrmRZlistGL.h"
 #include "ufrmYiWuJGedit.h"
@@ -75,12 +79,14 @@ int main(int argc, char *argv[])
     RegisterSecurityScreens();
     RegisterCatalogueScreens();
     RegisterMemberScreens();
+    RegisterMaintenanceScreens();
 
     // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
     // "admin" in (a typed password shows first); the operator list opens its editor once; the
     // log viewer queries, then opens its print preview and its column chooser once.
     bool editorShown = false, logExtrasShown = false, priceExtrasShown = false, chooserExtrasShown = false,
-         featureEditorShown = false, memberExtrasShown = false, pickerShown = false, levelDialogShown = false;
+         featureEditorShown = false, memberExtrasShown = false, pickerShown = false, levelDialogShown = false,
+         pathShown = false;
     SetModalHook([&](QDialog *d) {
         d->show();
         d->raise();
@@ -142,6 +148,16 @@ int main(int argc, char *argv[])
             shoot(QStringLiteral("frmRZlistGL-queried"));
             log->tbPrint->click();
             log->DBGridEh1->showFieldsAction()->trigger();
+        } else if (auto *back = qobject_cast<TFrmDataBack *>(d); back && !pathShown) {
+            pathShown = true;
+            back->sbBrowse->click();
+        } else if (auto *wizard = qobject_cast<TfrmExcelImport *>(d)) {
+            // Every page, read from the example workbook beside the program.
+            wizard->edtXlsFileName->setText(AppDir() + QStringLiteral("sample.xls"));
+            for (const char *page : {"sheet", "mapping", "preview"}) {
+                wizard->btnNext->click();
+                shoot(QStringLiteral("frmExcelImport-") + QString::fromLatin1(page));
+            }
         }
         d->hide();
         return result;
@@ -161,36 +177,9 @@ int main(int argc, char *argv[])
     frm->sbBtn1->click(); // the member search panel over the member panel
     shoot(QStringLiteral("frmMain-pCLT"));
     frm->btnCancel->click();
-    // A small catalogue to look at.
-    dm.ExecStatement(QStringLiteral(
-        "insert into t_FWprice(F_type,F_code,F_name,F_unit,F_price,F_rate,F_memo1,F_flag) values"
-        "('干洗','000001','西装（两件套）','套',38,1,'',false),('干洗','000002','羊毛大衣','件',45,0.9,'长款另加10元',"
-        "false),"
-        "('水洗','000003','衬衫','件',12,1,'',false),('皮衣护理','000004','真皮夹克','件',180,0.8,'含上光',false),"
-        "('熨烫','000005','连衣裙熨烫','件',15,1,'',true)"));
-    dm.ExecStatement(
-        QStringLiteral("insert into t_YWcode(F_code,F_name,F_flag) values('001','纽扣',1),('002','腰带',1),"
-                       "('003','帽子',1),('004','毛领',1),('005','内胆',1),('001','红色',4),('002','黑色',4)"));
-    for (const char *code : {"102", "103", "104", "105", "201", "202", "205"})
-    // A few members for the member screens to show.
-    dm.ADOcnn.execScript(QStringLiteral(
-        "INSERT INTO t_zheKou(F_code,F_name,F_rate,F_begin,F_end) VALUES('0001','银卡',9.5,0,1000),"
-        "('0002','金卡',8.8,1000,5000);"
-        "INSERT INTO t_client(F_code,F_name,F_type,F_phone,F_CSdate,F_sex,F_beginDate,F_flag,F_HYjibie,F_HYzhekou,"
-        "F_HYjifen,F_XFprice,F_XFnum,F_YEprice,F_memo1,F_OperName) VALUES"
-        "('HY20261201001','王芳','金卡会员','13900001111','1988-04-02','女','2026-12-01',0,'金卡',8.8,1280,12850.5,"
-        "86,1520,'常客，衬衫不上浆','admin'),"
-        "('HY20261203001','李强','普通会员','13800002222','1900-08-14','男','2026-12-03',0,'银卡',9.5,310,3120,24,"
-        "200,'','admin'),"
-        "('HY20261205001','赵敏','VIP会员','13700003333','1990-11-20','女','2026-12-05',1,'金卡',8.8,90,960,8,0,"
-        "'已停用','admin');"
-        "INSERT INTO t_CZrec(F_code,F_name,F_mainID,F_date,F_SKprice,F_SJprice,F_memo1,F_operName) "
-        "SELECT F_code,F_name,F_ID,'2026-12-02 10:15:00',1000,1200,'充一千送二百','admin' FROM t_client "
-        "WHERE F_code = 'HY20261201001';"));
-    for (const char *code : {"203", "204", "305", "306"})
-        if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
-            a->trigger();
-    for (const char *code : {"102", "103", "104", "105"})
+    // The demo shop beside the program has the catalogue, members and orders to show.
+    for (const char *code :
+         {"101", "102", "103", "104", "105", "106", "107", "111", "201", "202", "203", "204", "205", "305", "306"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
     frm->actAbout->trigger();

@@ -2,6 +2,7 @@
 #include "DataDm.h"
 #include "DispFormPos.h"
 #include "PubUnit.h"
+#include "Screens.h"
 #include "StartUp.h"
 #include "uFrmOperLogin.h"
 #include "ufrmMain.h"
@@ -23,6 +24,9 @@ std::unique_ptr<TfrmMain> StartProgram(TdmData &dm)
 
     if (!TfrmOperLogin::LoginAtStartUp(frmMain.get()))
         return nullptr;
+    // A backup that is due runs in the background; the counter does not wait for it.
+    if (ScreenOpener autoBackup = FindScreen(QStringLiteral("autobak")))
+        autoBackup(ScreenCall{frmMain.get()});
     frmMain->show();
     return frmMain;
 }

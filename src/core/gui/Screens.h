@@ -39,8 +39,9 @@ using ScreenOpener = std::function<void(const ScreenCall &call)>;
 
 // Every screen opens through this registry, by key: the three-digit action code ("301"),
 // "sylist" for today's intake list, "awoke303" and "awoke304" for the reminders opened at
-// start. Each subsystem registers its screens in its RegisterXxxScreens(), called from main.
-// An action without a registered screen stays disabled.
+// start, "autobak" for the automatic backup started after the login. Each subsystem registers
+// its screens in its RegisterXxxScreens(), called from main. An action without a registered
+// screen stays disabled.
 void RegisterScreen(const QString &key, ScreenOpener opener);
 void UnregisterScreen(const QString &key);
 ScreenOpener FindScreen(const QString &key);
