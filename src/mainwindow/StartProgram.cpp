@@ -25,8 +25,11 @@ std::unique_ptr<TfrmMain> StartProgram(TdmData &dm)
     if (!TfrmOperLogin::LoginAtStartUp(frmMain.get()))
         return nullptr;
     // A backup that is due runs in the background; the counter does not wait for it.
-    if (ScreenOpener autoBackup = FindScreen(QStringLiteral("autobak")))
-        autoBackup(ScreenCall{frmMain.get()});
+    if (ScreenOpener autoBackup = FindScreen(QStringLiteral("autobak"))) {
+        ScreenCall call;
+        call.parent = frmMain.get();
+        autoBackup(call);
+    }
     frmMain->show();
     return frmMain;
 }
