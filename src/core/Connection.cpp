@@ -335,6 +335,9 @@ void Connection::selectInto(const QString &jetSql, const QVariantMap &params, QV
         const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st.s, i));
         out.setText(r, i, p, sqlite3_column_bytes(st.s, i));
     };
+    std::vector<FieldType> types(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        types[size_t(i)] = fields[i].type;
     // Computed columns take their type from their values: any real makes the column real.
     std::vector<int> seen(size_t(n), SQLITE_NULL);
     int rc;
@@ -345,7 +348,7 @@ void Connection::selectInto(const QString &jetSql, const QVariantMap &params, QV
             if (t == SQLITE_NULL)
                 continue;
             if (declared[size_t(i)]) {
-                switch (fields[i].type) {
+                switch (types[size_t(i)]) {
                 case FieldType::Integer:
                     if (t == SQLITE_FLOAT)
                         rows.setReal(r, i, sqlite3_column_double(st.s, i));

@@ -46,7 +46,7 @@ QVariant parseLiteral(const QString &text)
 
 // The statement without its closing "order by", or empty when it cannot be wrapped as a row
 // source of its own (grouped, limited, combined or not a plain select).
-QString StatementWithoutOrder(const QString &sql)
+QString StatementWithoutOrder(const QString &sql, QString *orderTerms)
 {
     QString top; // the statement with quoted and bracketed parts blanked
     top.reserve(sql.size());
@@ -82,7 +82,22 @@ QString StatementWithoutOrder(const QString &sql)
     qsizetype cut = -1;
     while (it.hasNext())
         cut = it.next().capturedStart();
-    return cut < 0 ? sql : sql.left(cut);
+    if (cut < 0)
+        return sql;
+    // The terms as the wrapping statement names them: "m.F_code desc" becomes "F_code desc".
+    static const QRegularExpression qualifier(QStringLiteral("\\b\\w+\\.(\\w+)"));
+    static const QRegularExpression orderBy(QStringLiteral("^\\s*order\\s+by\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    *orderTerms = sql.mid(cut).remove(orderBy).replace(qualifier, QStringLiteral("\\1")).trimmed();
+    return sql.left(cut);
+}
+
+// A field name that can stand in a statement as it is (computed columns are named by their
+// expression and cannot).
+bool IsPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_]\\w*$"));
+    return plain.match(name).hasMatch();
 }
 
 } // namespace
@@ -109,7 +124,9 @@ void Dataset::open()
     m_rowById.clear();
     m_sums.clear();
     if (m_onDemand && !(m_filtered && !m_filterText.trimmed().isEmpty())) {
-        const QString base = StatementWithoutOrder(m_sql);
+        QString terms;
+        const QString base = StatementWithoutOrder(m_sql, &terms);
+        m_orderTerms = terms;
         if (!base.isEmpty() && openOnDemand(base))
             return;
     }
@@ -142,13 +159,46 @@ void Dataset::open()
     m_eof = m_view.empty();
 }
 
+QString Dataset::sortedKeysSql(const QString &base, const QString &field, bool ascending) const
+{
+    // Ties come in the statement's own order, and a descending sort is the ascending one
+    // reversed, as the rows in memory are sorted (so an index serves both directions).
+    QStringList terms;
+    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (QString t : (m_orderTerms.isEmpty() ? QStringLiteral("F_ID") : m_orderTerms).split(QLatin1Char(','))) {
+        t = t.trimmed();
+        if (ascending) {
+            terms << t;
+            continue;
+        }
+        const bool desc = t.endsWith(QLatin1String("desc"), Qt::CaseInsensitive) && direction.match(t).hasMatch();
+        t.remove(direction);
+        terms << (desc ? t : t + QStringLiteral(" desc"));
+    }
+    return QStringLiteral("select F_ID from (") + base + QStringLiteral(") order by ") + field +
+           (ascending ? QString() : QStringLiteral(" desc")) + QStringLiteral(", ") + terms.join(QStringLiteral(", "));
+}
+
 bool Dataset::openOnDemand(const QString &base)
 {
+    if (!m_sortField.isEmpty() && !IsPlainName(m_sortField))
+        return false;
     RowStore keys;
     QVector<FieldDef> keyFields;
+    // A sort in force is read sorted straight away.
+    bool sorted = false;
+    if (IsPlainName(m_sortField)) {
+        try {
+            m_conn->selectInto(sortedKeysSql(base, m_sortField, m_sortAsc), m_params, keyFields, keys);
+            sorted = true;
+        } catch (const DbError &) {
+        }
+    }
     try {
-        m_conn->selectInto(QStringLiteral("select F_ID from (") + m_sql + QStringLiteral(")"), m_params, keyFields,
-                           keys);
+        if (!sorted)
+            m_conn->selectInto(QStringLiteral("select F_ID from (") + m_sql + QStringLiteral(")"), m_params, keyFields,
+                               keys);
     } catch (const DbError &) {
         return false; // no single key column: the rows are fetched all at once
     }
@@ -157,15 +207,30 @@ bool Dataset::openOnDemand(const QString &base)
     std::vector<qint64> ids(size_t(keys.rowCount()));
     for (int i = 0; i < keys.rowCount(); ++i)
         ids[size_t(i)] = qint64(keys.number(i, 0));
-    // The first page gives the fields.
+    // The fields, from the statement prepared without rows. When every field is a column of
+    // one table under its own name, pages are read from that table by key: the statement's
+    // own condition could lead the planner past the keys to an index of all its rows.
     QVector<FieldDef> newFields;
     RowStore page;
+    m_conn->selectInto(QStringLiteral("select * from (") + base + QStringLiteral(") where 1 = 0"), m_params, newFields,
+                       page);
+    m_pageTable.clear();
+    QString table;
+    bool direct = !newFields.isEmpty();
+    for (const FieldDef &f : newFields) {
+        if (table.isEmpty())
+            table = f.table;
+        direct = direct && !f.table.isEmpty() && f.table.compare(table, Qt::CaseInsensitive) == 0 &&
+                 f.column.compare(f.name, Qt::CaseInsensitive) == 0 && IsPlainName(f.name);
+    }
+    if (direct)
+        m_pageTable = table;
+    m_baseSql = base;
     QStringList first;
     for (int i = 0; i < PageRows; ++i)
         first << QString::number(ids[size_t(i)]);
-    m_conn->selectInto(QStringLiteral("select * from (") + base + QStringLiteral(") where F_ID in (") +
-                           first.join(QLatin1Char(',')) + QStringLiteral(")"),
-                       m_params, newFields, page);
+    // Computed columns take their type from values: then the first page gives the fields.
+    m_conn->selectInto(pageSql(first, newFields), m_params, newFields, page);
     QVector<FieldDef> oldFields = std::move(m_fields);
     m_fields = std::move(newFields);
     QVector<Cond> conds;
@@ -201,7 +266,7 @@ bool Dataset::openOnDemand(const QString &base)
         if (at.contains(id))
             m_view[size_t(at.value(id))] = stored;
     }
-    if (!m_sortField.isEmpty())
+    if (!m_sortField.isEmpty() && !sorted)
         sortOnDemand(m_sortField, m_sortAsc, false);
     Q_EMIT reset();
     setCurrent(0, true);
@@ -215,6 +280,18 @@ int Dataset::rowOf(int viewRow) const
     if (m_view[size_t(viewRow)] < 0)
         const_cast<Dataset *>(this)->fetchPage(viewRow);
     return m_view[size_t(viewRow)];
+}
+
+QString Dataset::pageSql(const QStringList &ids, const QVector<FieldDef> &fields) const
+{
+    if (m_pageTable.isEmpty())
+        return QStringLiteral("select * from (") + m_baseSql + QStringLiteral(") where F_ID in (") +
+               ids.join(QLatin1Char(',')) + QStringLiteral(")");
+    QStringList cols;
+    for (const FieldDef &f : fields)
+        cols << f.name;
+    return QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + m_pageTable +
+           QStringLiteral(" where F_ID in (") + ids.join(QLatin1Char(',')) + QStringLiteral(")");
 }
 
 void Dataset::fetchPage(int viewRow)
@@ -233,9 +310,7 @@ void Dataset::fetchPage(int viewRow)
     }
     QVector<FieldDef> fields;
     RowStore page;
-    m_conn->selectInto(QStringLiteral("select * from (") + m_baseSql + QStringLiteral(") where F_ID in (") +
-                           wanted.join(QLatin1Char(',')) + QStringLiteral(")"),
-                       m_params, fields, page);
+    m_conn->selectInto(pageSql(wanted, m_fields), m_params, fields, page);
     const int idc = fieldIndex(QStringLiteral("F_ID"));
     for (int r = 0; r < page.rowCount() && page.columnCount() == m_rows.columnCount(); ++r) {
         const qint64 id = qint64(page.number(r, idc));
@@ -258,19 +333,31 @@ void Dataset::fetchPage(int viewRow)
 
 void Dataset::sortOnDemand(const QString &fieldName, bool ascending, bool announce)
 {
-    // The keys and the sort field of every row in the statement's order, sorted as the rows
-    // in memory would be (ties keep the statement's order).
     const int c = fieldName.isEmpty() ? -1 : fieldIndex(fieldName);
     RowStore keys;
     QVector<FieldDef> keyFields;
-    m_conn->selectInto(QStringLiteral("select F_ID") + (c >= 0 ? QStringLiteral(", ") + m_fields[c].name : QString()) +
-                           QStringLiteral(" from (") + m_sql + QStringLiteral(")"),
-                       m_params, keyFields, keys);
+    bool sorted = false;
+    if (c >= 0 && IsPlainName(m_fields[c].name)) {
+        // Sorted by the database, so an index on the field serves it.
+        try {
+            m_conn->selectInto(sortedKeysSql(m_baseSql, m_fields[c].name, ascending), m_params, keyFields, keys);
+            sorted = true;
+        } catch (const DbError &) {
+            // An order the wrapping statement cannot name: sorted below instead.
+        }
+    }
+    if (!sorted)
+        m_conn->selectInto(QStringLiteral("select F_ID") +
+                               (c >= 0 ? QStringLiteral(", ") + m_fields[c].name : QString()) +
+                               QStringLiteral(" from (") + m_sql + QStringLiteral(")"),
+                           m_params, keyFields, keys);
     const int n = keys.rowCount();
     std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        order[size_t(i)] = i;
-    if (c >= 0) {
+        order[size_t(i)] = c >= 0 && !sorted && !ascending ? n - 1 - i : i; // descending: ascending reversed
+    if (c >= 0 && !sorted) {
+        // The keys and the sort field in the statement's order, sorted as the rows in
+        // memory would be.
         const FieldType t = m_fields[c].type;
         if (t == FieldType::Float || t == FieldType::Integer || t == FieldType::Boolean) {
             std::vector<double> k(static_cast<size_t>(n));
@@ -480,6 +567,8 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
     const int c = fieldIndex(fieldName);
     if (c < 0)
         return false;
+    if (m_lazy && !IsPlainName(m_fields[c].name))
+        fetchAll();
     if (m_lazy) {
         // The keys of the matching rows, then the first of them in the shown order.
         const ResultSet hits =
@@ -627,6 +716,9 @@ double Dataset::sumOf(int col) const { return sumsOf({col}).value(0); }
 QVector<double> Dataset::sumsOf(const QList<int> &cols) const
 {
     QVector<double> out(cols.size(), 0.0);
+    for (int c : cols)
+        if (m_lazy && c >= 0 && c < m_fields.size() && !IsPlainName(m_fields[c].name))
+            const_cast<Dataset *>(this)->fetchAll(); // a computed column is summed in memory
     if (m_lazy) {
         // The columns not summed yet, in one statement; kept until the next open.
         QStringList sums;
@@ -682,12 +774,14 @@ void Dataset::rebuildView()
                         m_rows.isNull(r, c) ? -std::numeric_limits<double>::infinity() : m_rows.number(r, c);
                     keys.emplace_back(k, r);
                 }
-                if (m_sortAsc)
+                if (m_sortAsc) {
                     std::stable_sort(keys.begin(), keys.end(),
                                      [](const auto &a, const auto &b) { return a.first < b.first; });
-                else
+                } else {
+                    std::reverse(keys.begin(), keys.end()); // descending: the ascending order reversed
                     std::stable_sort(keys.begin(), keys.end(),
                                      [](const auto &a, const auto &b) { return a.first > b.first; });
+                }
                 for (size_t i = 0; i < keys.size(); ++i)
                     m_view[i] = keys[i].second;
             } else {
@@ -695,12 +789,14 @@ void Dataset::rebuildView()
                 keys.reserve(m_view.size());
                 for (int r : m_view)
                     keys.emplace_back(m_rows.isNull(r, c) ? QString() : m_rows.text(r, c).toCaseFolded(), r);
-                if (m_sortAsc)
+                if (m_sortAsc) {
                     std::stable_sort(keys.begin(), keys.end(),
                                      [](const auto &a, const auto &b) { return a.first < b.first; });
-                else
+                } else {
+                    std::reverse(keys.begin(), keys.end()); // descending: the ascending order reversed
                     std::stable_sort(keys.begin(), keys.end(),
                                      [](const auto &a, const auto &b) { return a.first > b.first; });
+                }
                 for (size_t i = 0; i < keys.size(); ++i)
                     m_view[i] = keys[i].second;
             }
@@ -712,6 +808,8 @@ void Dataset::sortBy(const QString &fieldName, bool ascending)
 {
     if (m_state == State::Edit || m_state == State::Insert)
         post();
+    if (m_lazy && !fieldName.isEmpty() && !IsPlainName(fieldName))
+        fetchAll();
     if (m_lazy) {
         const qint64 keep = m_cur >= 0 ? m_ids[size_t(m_cur)] : -1;
         m_sortField = fieldName;

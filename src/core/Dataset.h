@@ -152,6 +152,8 @@ private:
     bool openOnDemand(const QString &base);
     void fetchPage(int viewRow);
     void sortOnDemand(const QString &fieldName, bool ascending, bool announce);
+    QString sortedKeysSql(const QString &base, const QString &field, bool ascending) const;
+    QString pageSql(const QStringList &ids, const QVector<FieldDef> &fields) const;
     void fetchForChange();
     void onMasterMoved();
     int colOrThrow(const QString &name) const;
@@ -190,6 +192,6 @@ private:
     bool m_lazy = false;
     std::vector<qint64> m_ids;
     QHash<qint64, int> m_rowById;
-    QString m_baseSql;
+    QString m_baseSql, m_orderTerms, m_pageTable;
     mutable QHash<int, double> m_sums;
 };

@@ -1,5 +1,7 @@
 #include "RowStore.h"
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 // An empty text is a text, not a null.
@@ -9,25 +11,60 @@ QString decode(const char *p, std::uint32_t bytes)
 }
 } // namespace
 
+RowStore &RowStore::operator=(const RowStore &other)
+{
+    if (this == &other)
+        return *this;
+    reset(other.m_cols);
+    for (int r = 0; r < other.m_rows; ++r)
+        appendFrom(other, r);
+    return *this;
+}
+
 void RowStore::reset(int columns)
 {
     m_cols = columns;
-    m_cells.clear();
+    m_rows = 0;
+    m_used = 0;
+    m_blocks.clear();
     m_text.clear();
+    m_textSize.clear();
+    m_textUsed = 0;
 }
 
 int RowStore::appendRow()
 {
-    Cell empty{};
-    empty.tag = Null;
-    m_cells.insert(m_cells.end(), size_t(m_cols), empty);
-    return rowCount() - 1;
+    if (m_rows % BlockRows == 0 && size_t(m_rows / BlockRows) == m_blocks.size()) {
+        void *block = std::calloc(size_t(BlockRows) * size_t(std::max(1, m_cols)), sizeof(Cell));
+        if (!block)
+            throw std::bad_alloc();
+        m_blocks.emplace_back(static_cast<Cell *>(block));
+    }
+    const int r = m_rows++;
+    if (r < m_used) {
+        for (int c = 0; c < m_cols; ++c) {
+            Cell &x = at(r, c);
+            x.i = 0;
+            x.bytes = 0;
+            x.tag = Null;
+        }
+    } else {
+        m_used = r + 1;
+    }
+    return r;
 }
 
 void RowStore::eraseRow(int r)
 {
-    const auto from = m_cells.begin() + std::ptrdiff_t(size_t(r) * size_t(m_cols));
-    m_cells.erase(from, from + m_cols);
+    // Rare (a clerk's delete): the rows after it move up one.
+    for (int k = r; k + 1 < m_rows; ++k)
+        for (int c = 0; c < m_cols; ++c)
+            at(k, c) = at(k + 1, c);
+    --m_rows;
+    if (m_rows % BlockRows == 0 && size_t(m_rows / BlockRows) < m_blocks.size()) {
+        m_blocks.pop_back();
+        m_used = m_rows;
+    }
 }
 
 QVariant RowStore::value(int r, int c) const
@@ -37,7 +74,7 @@ QVariant RowStore::value(int r, int c) const
     case Int: return qlonglong(x.i);
     case Real: return x.d;
     case Bool: return x.i != 0;
-    case Text: return decode(m_text.data() + x.offset, x.bytes);
+    case Text: return decode(textOf(x), x.bytes);
     default: return {};
     }
 }
@@ -49,7 +86,7 @@ double RowStore::number(int r, int c) const
     case Int:
     case Bool: return double(x.i);
     case Real: return x.d;
-    case Text: return QByteArray::fromRawData(m_text.data() + x.offset, qsizetype(x.bytes)).toDouble();
+    case Text: return QByteArray::fromRawData(textOf(x), qsizetype(x.bytes)).toDouble();
     default: return 0;
     }
 }
@@ -58,16 +95,26 @@ QString RowStore::text(int r, int c) const
 {
     const Cell &x = cell(r, c);
     if (x.tag == Text)
-        return decode(m_text.data() + x.offset, x.bytes);
+        return decode(textOf(x), x.bytes);
     return value(r, c).toString();
 }
 
 void RowStore::setText(int r, int c, const char *utf8, int bytes)
 {
+    const size_t n = size_t(std::max(0, bytes));
+    if (m_text.empty() || m_textUsed + n > m_textSize.back()) {
+        const size_t size = std::max(n, TextBlock);
+        m_text.emplace_back(new char[size]);
+        m_textSize.push_back(size);
+        m_textUsed = 0;
+    }
+    const size_t block = m_text.size() - 1;
+    if (n)
+        std::memcpy(m_text[block].get() + m_textUsed, utf8, n);
     Cell &x = put(r, c, Text);
-    x.offset = m_text.size();
-    x.bytes = std::uint32_t(bytes);
-    m_text.insert(m_text.end(), utf8, utf8 + bytes);
+    x.offset = (std::uint64_t(block) << 32) | std::uint64_t(m_textUsed);
+    x.bytes = std::uint32_t(n);
+    m_textUsed += n;
 }
 
 void RowStore::setValue(int r, int c, const QVariant &v)
@@ -94,8 +141,8 @@ void RowStore::setValue(int r, int c, const QVariant &v)
 
 void RowStore::promoteToReal(int c)
 {
-    for (int r = 0, n = rowCount(); r < n; ++r) {
-        Cell &x = m_cells[size_t(r) * size_t(m_cols) + size_t(c)];
+    for (int r = 0; r < m_rows; ++r) {
+        Cell &x = at(r, c);
         if (x.tag == Int) {
             x.d = double(x.i);
             x.tag = Real;
@@ -109,9 +156,9 @@ int RowStore::appendFrom(const RowStore &other, int r)
     for (int c = 0; c < m_cols && c < other.m_cols; ++c) {
         const Cell &x = other.cell(r, c);
         if (x.tag == Text)
-            setText(to, c, other.m_text.data() + x.offset, int(x.bytes));
+            setText(to, c, other.textOf(x), int(x.bytes));
         else
-            m_cells[size_t(to) * size_t(m_cols) + size_t(c)] = x;
+            at(to, c) = x;
     }
     return to;
 }
@@ -128,19 +175,4 @@ void RowStore::setRow(int r, const Row &values)
 {
     for (int c = 0; c < m_cols; ++c)
         setValue(r, c, c < values.size() ? values[c] : QVariant());
-}
-
-void RowStore::compact()
-{
-    std::vector<char> kept;
-    kept.reserve(m_text.size());
-    for (Cell &x : m_cells) {
-        if (x.tag != Text)
-            continue;
-        const std::uint64_t at = kept.size();
-        kept.insert(kept.end(), m_text.begin() + std::ptrdiff_t(x.offset),
-                    m_text.begin() + std::ptrdiff_t(x.offset + x.bytes));
-        x.offset = at;
-    }
-    m_text = std::move(kept);
 }

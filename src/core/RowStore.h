@@ -3,20 +3,28 @@
 #include <QVariant>
 #include <QVector>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 using Row = QVector<QVariant>;
 
-// Fetched rows, stored compactly: one 16-byte cell per value and the texts as UTF-8 in one
-// buffer, so a large result costs no allocation per cell. QVariant appears only at the edges.
+// Fetched rows, stored compactly: one 16-byte cell per value and the texts as UTF-8 in large
+// blocks, so a large result costs no allocation per cell and nothing is copied as it grows.
+// QVariant appears only at the edges.
 class RowStore {
 public:
     enum Tag : std::uint8_t { Null, Int, Real, Bool, Text };
 
+    RowStore() = default;
+    RowStore(const RowStore &other) { *this = other; }
+    RowStore &operator=(const RowStore &other);
+    RowStore(RowStore &&) = default;
+    RowStore &operator=(RowStore &&) = default;
+
     void reset(int columns);
-    int rowCount() const { return m_cols ? int(m_cells.size() / size_t(m_cols)) : 0; }
+    int rowCount() const { return m_rows; }
     int columnCount() const { return m_cols; }
-    void reserveRows(int n) { m_cells.reserve(size_t(n) * size_t(m_cols)); }
 
     // Appends a row of nulls and returns its index.
     int appendRow();
@@ -41,9 +49,8 @@ public:
     // Appends a copy of another store's row (same columns).
     int appendFrom(const RowStore &other, int r);
     Row row(int r) const;
+    // Texts replaced or erased keep their bytes until the store is reset.
     void setRow(int r, const Row &values);
-    // Texts of rows replaced or erased stay in the buffer until this is called.
-    void compact();
 
 private:
     struct Cell {
@@ -55,15 +62,33 @@ private:
         std::uint32_t bytes;
         std::uint8_t tag;
     };
-    const Cell &cell(int r, int c) const { return m_cells[size_t(r) * size_t(m_cols) + size_t(c)]; }
+    static constexpr int BlockRows = 1024;
+    static constexpr std::size_t TextBlock = 1 << 20;
+    Cell &at(int r, int c) const
+    {
+        return m_blocks[size_t(r / BlockRows)][size_t(r % BlockRows) * size_t(m_cols) + size_t(c)];
+    }
+    const Cell &cell(int r, int c) const { return at(r, c); }
     Cell &put(int r, int c, Tag t)
     {
-        Cell &x = m_cells[size_t(r) * size_t(m_cols) + size_t(c)];
+        Cell &x = at(r, c);
         x.tag = t;
         x.bytes = 0;
         return x;
     }
+    const char *textOf(const Cell &x) const { return m_text[size_t(x.offset >> 32)].get() + (x.offset & 0xffffffffu); }
     int m_cols = 0;
-    std::vector<Cell> m_cells;
-    std::vector<char> m_text;
+    int m_rows = 0;
+    struct FreeBlock {
+        void operator()(Cell *p) const { std::free(p); }
+    };
+    // Zeroed on allocation (a null cell is all zeros), so fresh rows need no writing; rows
+    // below the high-water mark were used before and are cleared when appended again.
+    std::vector<std::unique_ptr<Cell[], FreeBlock>> m_blocks;
+    int m_used = 0;
+    // Texts: blocks of TextBlock bytes (a longer text gets a block of its own); a cell refers
+    // to block << 32 | position.
+    std::vector<std::unique_ptr<char[]>> m_text;
+    std::vector<std::size_t> m_textSize;
+    std::size_t m_textUsed = 0; // of the last block
 };

@@ -181,7 +181,7 @@ void listIndexes(Connection &c)
         "DROP INDEX IF EXISTS ix_XYbillM_khcode;"
         "CREATE INDEX IF NOT EXISTS ix_XYbillM_member ON XYbillM(F_KHcode, F_code, F_YSprice, F_SSprice, "
         "F_YHprice);"
-        "CREATE INDEX IF NOT EXISTS ix_XYbillM_member_begin ON XYbillM(F_KHcode, F_beginDate);"
+        "CREATE INDEX IF NOT EXISTS ix_XYbillM_member_begin ON XYbillM(F_KHcode, F_beginDate, F_code);"
         "CREATE INDEX IF NOT EXISTS ix_XYbillM_cancel ON XYbillM(F_CXdate);"
         "CREATE INDEX IF NOT EXISTS ix_XYbillD_open ON XYbillD(F_IFqz, F_code);"
         "CREATE INDEX IF NOT EXISTS ix_LogRec_type ON LogRec(F_OperType);"
