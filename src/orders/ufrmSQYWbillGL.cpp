@@ -292,21 +292,17 @@ int TfrmSQYWbillGL::ShowForCustomer(const QString &code)
         b->setValue(0);
     RecomputeTotals();
     (walkIn ? static_cast<QWidget *>(edtKHname) : btnAdd)->setFocus();
-    return ExecModal(this);
+    const int result = ExecModal(this);
+    // Lines added and not saved are thrown away; the board shows its own lines again.
+    if (result != QDialog::Accepted && m_lines->hasPendingChanges())
+        m_lines->cancelUpdates();
+    return result;
 }
 
 void TfrmSQYWbillGL::showEvent(QShowEvent *e)
 {
     TCounterDialog::showEvent(e);
     ApplyMoneyFormats(DBGridEh1, 3);
-}
-
-void TfrmSQYWbillGL::done(int r)
-{
-    // Lines added and not saved are thrown away; the board shows its own lines again.
-    if (r != QDialog::Accepted && m_lines && m_lines->hasPendingChanges())
-        m_lines->cancelUpdates();
-    TCounterDialog::done(r);
 }
 
 void TfrmSQYWbillGL::EscapePressed() { Button4->click(); }

@@ -50,7 +50,6 @@ public:
 protected:
     void EscapePressed() override;
     void showEvent(QShowEvent *e) override;
-    void done(int r) override;
 
 private:
     void cbbJFtypeChange();
