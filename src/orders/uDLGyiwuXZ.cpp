@@ -79,8 +79,10 @@ TDLGyiwuXZ::TDLGyiwuXZ(QWidget *parent, Dataset *orderLines, const QString &orde
         {"F_pinPai", "品牌"}, {"F_fujian", "附件"}, {"F_xiaci", "瑕疵"},  {"F_yanse", "颜色"},
         {"F_amount", "数量"}, {"F_price", "单价"},  {"F_rate", "折扣"},   {"F_totalprice", "金额"},
         {"F_memo1", "备注"}};
-    for (const auto &c : chosenColumns)
-        DBGridEh2->addColumn(c.first, c.second);
+    // Narrow enough that the amount stays in sight beside the catalogue.
+    const QList<int> widths{55, 70, 45, 60, 55, 70, 70, 45, 40, 60, 40, 65, 80};
+    for (int i = 0; i < chosenColumns.size(); ++i)
+        DBGridEh2->addColumn(chosenColumns[i].first, chosenColumns[i].second, widths[i]);
     DBGridEh2->setReadOnly(true);
     DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh2->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -83,8 +83,9 @@ TfrmSQYWbillGL::TfrmSQYWbillGL(QWidget *parent, Dataset *lines, BoardHost *board
     ceYEprice->setDisplayOnly(true);
     auto *level = new QHBoxLayout;
     level->setSpacing(2);
-    level->addWidget(edtKHjibie, 2);
-    level->addWidget(rceKHzheKou, 1);
+    level->addWidget(edtKHjibie, 1);
+    level->addWidget(rceKHzheKou);
+    rceKHzheKou->setFixedWidth(56);
     level->addWidget(new QLabel(QStringLiteral("折"), box));
     auto *g = new QGridLayout(box);
     auto put = [&](int row, int col, const QString &caption, QWidget *w, QLayout *l = nullptr) {
@@ -112,8 +113,10 @@ TfrmSQYWbillGL::TfrmSQYWbillGL(QWidget *parent, Dataset *lines, BoardHost *board
         {"F_pinPai", "品牌"}, {"F_fujian", "附件"}, {"F_xiaci", "瑕疵"},  {"F_yanse", "颜色"},
         {"F_amount", "数量"}, {"F_price", "单价"},  {"F_rate", "折扣"},   {"F_totalprice", "金额"},
         {"F_memo1", "备注"}};
-    for (const auto &c : columns)
-        DBGridEh1->addColumn(c.first, c.second);
+    // Narrow enough that the amount stays in sight on a small screen.
+    const QList<int> widths{55, 65, 45, 60, 50, 60, 60, 45, 40, 60, 40, 65, 90};
+    for (int i = 0; i < columns.size(); ++i)
+        DBGridEh1->addColumn(columns[i].first, columns[i].second, widths[i]);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -250,7 +253,7 @@ TfrmSQYWbillGL::TfrmSQYWbillGL(QWidget *parent, Dataset *lines, BoardHost *board
     OnClick(btnSet, &TfrmSQYWbillGL::btnSetClick);
     OnClick(Button3, &TfrmSQYWbillGL::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
-    resize(900, 600);
+    resize(900, 640);
 }
 
 int TfrmSQYWbillGL::ShowForCustomer(const QString &code)
