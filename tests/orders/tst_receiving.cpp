@@ -11,6 +11,7 @@
 #include "uDLGaddYWinfo.h"
 #include "uDLGxysfGL.h"
 #include "uDLGyiwuXZ.h"
+#include "ufrmMain.h"
 #include "ufrmSQYWbillGL.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -435,6 +437,69 @@ private Q_SLOTS:
         QCOMPARE(byType, (QStringList{"000001", "000003"}));
         QCOMPARE(byName, QStringList{"000003"});
         QCOMPARE(db.board.lines.recordCount(), 0);
+    }
+
+    void pickUpModeKeepsStoredDiscountAndOffersCard()
+    {
+        Counter db;
+        ModalScript script;
+        bool choice = false, cash = false;
+        double toPay = 0;
+        script.then([&](QDialog *d) {
+            auto *p = qobject_cast<TDLGxysfGL *>(d);
+            choice = p->RadioGroup1->isEnabled();
+            cash = p->rbCash->isChecked();
+            toPay = p->ceSSprice->value();
+            p->rbCard->setChecked(true);
+            p->ceSKprice->setValue(toPay);
+            p->Button1->click();
+            return d->result();
+        });
+        PaymentFigures f;
+        f.memberCode = "HY001";
+        f.due = 200;
+        f.discount = 10;
+        TDLGxysfGL payment;
+        QVERIFY(payment.Execute(TDLGxysfGL::PickUpMode, f));
+        QVERIFY(choice);
+        QVERIFY(cash);
+        QCOMPARE(toPay, 190.0);
+        QCOMPARE(QList<double>({f.cash, f.card, f.received, f.discount}), QList<double>({0, 190, 190, 10}));
+        // The window takes nothing off the balance itself.
+        QCOMPARE(db.balance(), 100.0);
+    }
+
+    // F5 on the real board: the window on the board's lines, then the board on the new order.
+    void boardF5ReceivesAndShowsTheOrder()
+    {
+        Counter db;
+        RegisterOrdersScreens();
+        Fixture::addOrder(db, "XY20261211001", "HY001", "oo");
+        TfrmMain frm;
+        frm.ApplyPermissions();
+        frm.show();
+        frm.ShowMember("HY001");
+        ModalScript script;
+        script.then([&](QDialog *d) {
+            auto *w = receiving(d);
+            Dataset *lines = frm.ReceivingLines();
+            lines->append();
+            lines->setValue("F_code", w->lblcode->text());
+            lines->setValue("F_YWcode", "000002");
+            lines->setValue("F_YWname", "衬衫");
+            lines->setValue("F_amount", 1.0);
+            lines->setValue("F_totalprice", 10.0);
+            lines->post();
+            w->RecomputeTotals();
+            w->cbZFflag->setChecked(true);
+            w->Button3->click();
+            return d->result();
+        });
+        frm.sbBtn4->click();
+        QCOMPARE(script.seen, QStringList{"frmSQYWbillGL"});
+        QCOMPARE(frm.ReceivingOrders()->recordCount(), 2);
+        QCOMPARE(frm.ReceivingOrders()->asString("F_code"), No1);
+        QCOMPARE(column(frm.ReceivingLines(), "F_YWcode"), QStringList{"000002"});
     }
 
     void action301OpensReceiving()
