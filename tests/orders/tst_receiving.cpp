@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -76,6 +77,8 @@ struct Counter : TempDb {
         board.lines.setValue("F_YWcode", item);
         board.lines.setValue("F_YWname", "衬衫");
         board.lines.setValue("F_amount", quantity);
+        board.lines.setValue("F_price", total / quantity);
+        board.lines.setValue("F_rate", 1.0);
         board.lines.setValue("F_totalprice", total);
         board.lines.post();
     }
@@ -408,6 +411,42 @@ private Q_SLOTS:
         QCOMPARE(rounded, 0.88);
         QCOMPARE(rec.texts(), (QStringList{"折扣必须大于0！", "衣物数量必须大于0！",
                                            "真的要退 \"衣物服务信息 - 新增\" 操作界面吗？"}));
+    }
+
+    // Mode 3: the navigator moves over the order's lines, reloading the boxes; Enter in
+    // the remarks moves on instead of breaking the line.
+    void lineDialogEditsOrderLines()
+    {
+        Counter db;
+        db.addLine("000001", 20);
+        db.addLine("000002", 30);
+        db.board.lines.first();
+        ModalScript script;
+        bool navigator = false;
+        QString title, code, memo;
+        double total = 0;
+        script.then([&](QDialog *d) {
+            auto *l = qobject_cast<TDLGaddYWinfo *>(d);
+            title = l->windowTitle();
+            navigator = !l->DBNavigator1->isHidden();
+            l->nbNext->click();
+            code = l->lblYWcode->text();
+            total = l->ceTotalPrice->value();
+            QTest::keyClick(l->Memo1, Qt::Key_Return);
+            memo = l->Memo1->toPlainText();
+            l->Memo1->setPlainText(" 拉链坏 ");
+            l->Button1->click();
+            return d->result();
+        });
+        TDLGaddYWinfo dialog;
+        QVERIFY(dialog.Execute(TDLGaddYWinfo::EditOrderLine, &db.board.lines, &db.board.lines));
+        QCOMPARE(title, QString("衣物服务信息 - 修改"));
+        QVERIFY(navigator);
+        QCOMPARE(code, QString("000002"));
+        QCOMPARE(total, 30.0);
+        QCOMPARE(memo, QString());
+        QCOMPARE(column(&db.board.lines, "F_memo1"), (QStringList{"", "拉链坏"}));
+        QCOMPARE(db.board.lines.asFloat("F_totalprice"), 30.0);
     }
 
     void pickerFiltersAndCancelledLineStaysOffered()
