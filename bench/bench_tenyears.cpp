@@ -11,13 +11,20 @@
 #include "Dataset.h"
 #include "DateText.h"
 #include "DocumentCodes.h"
+#include "Modal.h"
+#include "OrderBoxes.h"
 #include "PubUnit.h"
+#include "uDLGxysfGL.h"
+#include "uDLGyiwuXZ.h"
 #include "ufrmMain.h"
+#include "ufrmSQYWbillGL.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
@@ -148,6 +155,89 @@ int main(int argc, char *argv[])
     line("show \"000000\"", median(walkIn), 100, "ms",
          QStringLiteral("%1 orders").arg(frm->Board()->QryMain1->recordCount()));
 
+    // Receiving: the window opened as the board opens it, the picker's filter keystroke, and
+    // the window's save of ten garments (payment window answered), board refreshed.
+    const QStringList items = dm.TextColumn(QStringLiteral("select top 10 F_code from t_FWprice order by F_code"));
+    for (const QString &customer : {busiest, BoardStore::WalkInCode()}) {
+        const bool walk = customer == BoardStore::WalkInCode();
+        frm->ShowMember(customer);
+        std::vector<double> opens, saves, refreshes;
+        for (int run = 0; run < 3; ++run) {
+            TfrmSQYWbillGL *window = nullptr;
+            double saveMs = 0;
+            SetModalHook([&](QDialog *dlg) {
+                if (auto *pay = qobject_cast<TDLGxysfGL *>(dlg)) {
+                    pay->ceSKprice->setValue(pay->ceSSprice->value());
+                    pay->Button1->click();
+                    return pay->result();
+                }
+                window = qobject_cast<TfrmSQYWbillGL *>(dlg);
+                if (!window)
+                    return int(QDialog::Rejected);
+                if (run == 0)
+                    return int(QDialog::Rejected); // the open alone
+                Dataset *lines = frm->ReceivingLines();
+                for (const QString &item : items) {
+                    lines->append();
+                    lines->setValue(QStringLiteral("F_YWcode"), item);
+                    lines->setValue(QStringLiteral("F_YWname"), QStringLiteral("西装"));
+                    lines->setValue(QStringLiteral("F_price"), 30.0);
+                    lines->setValue(QStringLiteral("F_rate"), 1.0);
+                    lines->setValue(QStringLiteral("F_amount"), 1.0);
+                    lines->setValue(QStringLiteral("F_totalprice"), 30.0);
+                    lines->post();
+                }
+                window->RecomputeTotals();
+                saveMs = ms([&] { window->Button3->click(); });
+                return window->result();
+            });
+            const QString no = frm->Board()->NextOrderNumber();
+            if (run == 0) {
+                opens.push_back(ms([&] {
+                    frm->Board()->OpenNewOrderLines(no);
+                    TfrmSQYWbillGL w(frm.get(), frm->ReceivingLines(), frm.get());
+                    w.lblcode->setText(no);
+                    w.ShowForCustomer(customer);
+                }));
+            } else {
+                frm->Board()->OpenNewOrderLines(no);
+                TfrmSQYWbillGL w(frm.get(), frm->ReceivingLines(), frm.get());
+                w.lblcode->setText(no);
+                w.ShowForCustomer(customer);
+                saves.push_back(saveMs);
+                refreshes.push_back(ms([&] { frm->RefreshAfterSave(); }));
+            }
+            frm->Board()->RelinkOrderLines();
+            SetModalHook(nullptr);
+        }
+        line(walk ? "open the receiving window for \"000000\"" : "open the receiving window for a member", opens[0],
+             100);
+        line(walk ? "save 10 garments for \"000000\" (board refreshed)"
+                  : "save 10 garments for a member (board refreshed)",
+             median(saves), 100);
+        line(walk ? "refresh after a \"000000\" save" : "refresh after a member's save", median(refreshes), 100);
+    }
+    {
+        std::vector<double> keys;
+        SetModalHook([&](QDialog *dlg) {
+            auto *picker = qobject_cast<TDLGyiwuXZ *>(dlg);
+            if (!picker)
+                return int(QDialog::Rejected);
+            for (const QChar ch : QStringLiteral("衣服"))
+                keys.push_back(ms([&] { picker->edtName->insert(QString(ch)); }));
+            for (const QChar ch : QStringLiteral("01"))
+                keys.push_back(ms([&] { picker->edtCode->insert(QString(ch)); }));
+            return int(QDialog::Rejected);
+        });
+        TDLGyiwuXZ picker(frm.get(), frm->ReceivingLines(), QStringLiteral("XY"));
+        picker.Execute();
+        SetModalHook(nullptr);
+        line("garment picker, one filter keystroke (median)", median(keys), 100, "ms",
+             QStringLiteral("worst %1 ms, %2 items")
+                 .arg(*std::max_element(keys.begin(), keys.end()), 0, 'f', 1)
+                 .arg(dm.ScalarInt(QStringLiteral("select count(*) from t_FWprice"))));
+    }
+
     QHeaderView *header = frm->DBGridEh1->horizontalHeader();
     int dateColumn = 0;
     for (int i = 0; i < header->count(); ++i)
@@ -158,28 +248,6 @@ int main(int argc, char *argv[])
         sorts.push_back(ms([&] { Q_EMIT header->sectionClicked(dateColumn); }));
     line("sort \"000000\" by a title click (登记日期)", median(sorts), 300);
     frm->ShowMember(BoardStore::WalkInCode());
-
-    // A walk-in order as the receiving window stores it: number drawn inside the save.
-    std::vector<double> saves, refreshes;
-    for (int run = 0; run < 3; ++run) {
-        saves.push_back(ms([&] {
-            TransactionGuard tx(dm.ADOcnn);
-            const QString no = ClaimDocumentCode(dm, DocumentSeries::Order);
-            dm.Exec(QStringLiteral("insert into XYbillM(F_code,F_beginDate,F_endDate,F_KHcode,F_KHname,F_YSprice,"
-                                   "F_YWnum,F_SSprice,F_XJ,F_IFzf,F_IFcx,F_IFpf,F_operName) values(:c,:b,:e,'000000',"
-                                   "'散客',30,1,30,30,'已付款','无重洗','无赔付','admin')"),
-                    {{QStringLiteral("c"), no},
-                     {QStringLiteral("b"), Clock::now()},
-                     {QStringLiteral("e"), today.addDays(3)}});
-            dm.Exec(QStringLiteral("insert into XYbillD(F_code,F_YWcode,F_YWname,F_price,F_rate,F_amount,F_totalprice,"
-                                   "F_IFpf,F_IFcx) values(:c,'000001','西装',30,1,1,30,'无赔付','无重洗')"),
-                    {{QStringLiteral("c"), no}});
-            tx.commit();
-        }));
-        refreshes.push_back(ms([&] { frm->RefreshAfterSave(); }));
-    }
-    line("save a walk-in order (statements)", median(saves), 100);
-    line("refresh after a walk-in save", median(refreshes), 100);
 
     frm->RPClist->setCurrentWidget(frm->ti302);
     QApplication::processEvents();

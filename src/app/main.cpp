@@ -3,6 +3,7 @@
 #include "DataDm.h"
 #include "MemberScreens.h"
 #include "MaintenanceScreens.h"
+#include "OrdersScreens.h"
 #include "MessageBox.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     RegisterSecurityScreens();
     RegisterCatalogueScreens();
     RegisterMemberScreens();
+    RegisterOrdersScreens();
     RegisterMaintenanceScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);

@@ -7,25 +7,31 @@
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "DateTimePicker.h"
-#include "MemberScreens.h"
 #include "MaintenanceScreens.h"
+#include "MemberScreens.h"
 #include "MessageBox.h"
 #include "Modal.h"
+#include "OrderBoxes.h"
+#include "OrdersScreens.h"
 #include "PubUnit.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
 #include "StartProgram.h"
+#include "uDLGaddYWinfo.h"
 #include "uDLGcodeNewXZ.h"
 #include "uDLGselectCheckStr.h"
+#include "uDLGxysfGL.h"
+#include "uDLGyiwuXZ.h"
 #include "uFrmCodeMan.h"
 #include "uFrmDataBack.h"
+#include "uFrmOperLogin.h"
 #include "ufrmExcelImport.h"
 #include "ufrmHYcltGL.h"
 #include "ufrmHYczEdit.h"
 #include "ufrmHYzhekouSet.h"
-#include "uFrmOperLogin.h"
 #include "ufrmMain.h"
 #include "ufrmRZlistGL.h"
+#include "ufrmSQYWbillGL.h"
 #include "ufrmYiWuJGedit.h"
 #include "ufrmYiWuJGset.h"
 #include "ufrmYiWuTZset.h"
@@ -80,6 +86,7 @@ int main(int argc, char *argv[])
     RegisterCatalogueScreens();
     RegisterMemberScreens();
     RegisterMaintenanceScreens();
+    RegisterOrdersScreens();
 
     // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
     // "admin" in (a typed password shows first); the operator list opens its editor once; the
@@ -101,6 +108,34 @@ int main(int argc, char *argv[])
             login->edtPassWord->clear();
             login->btnOK->click();
             result = login->result();
+        } else if (auto *receive = qobject_cast<TfrmSQYWbillGL *>(d)) {
+            // Two garments through the picker and the line dialog, then paid in cash.
+            receive->edtKHname->setText(QStringLiteral("张先生"));
+            receive->btnAdd->click();
+            receive->cbbEmpName->setCurrentText(QStringLiteral("小王"));
+            shoot(QStringLiteral("frmSQYWbillGL-lines"));
+            receive->Button3->click();
+            result = receive->result();
+        } else if (auto *picker = qobject_cast<TDLGyiwuXZ *>(d)) {
+            picker->ChooseCurrent();
+            picker->ChooseCurrent();
+            shoot(QStringLiteral("DLGyiwuXZ-chosen"));
+            picker->BitBtn1->click();
+            result = picker->result();
+        } else if (auto *details = qobject_cast<TDLGaddYWinfo *>(d)) {
+            details->cbbYanse->setCurrentText(QStringLiteral("黑色"));
+            details->cbbPinPai->setCurrentText(QStringLiteral("雅戈尔"));
+            details->edtFujian->setText(QStringLiteral("纽扣,腰带"));
+            details->edtXiaCi->setText(QStringLiteral("袖口磨损"));
+            details->rceAmount->setValue(2);
+            shoot(QStringLiteral("DLGaddYWinfo-filled"));
+            details->Button1->click();
+            result = details->result();
+        } else if (auto *pay = qobject_cast<TDLGxysfGL *>(d)) {
+            pay->ceSKprice->setValue(pay->ceSSprice->value() + 20);
+            shoot(QStringLiteral("DLGxysfGL-change"));
+            pay->Button1->click();
+            result = pay->result();
         } else if (auto *add = d->findChild<QPushButton *>(QStringLiteral("btnAdd")); add && !editorShown) {
             editorShown = true;
             add->click();
@@ -183,6 +218,11 @@ int main(int argc, char *argv[])
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
     frm->actAbout->trigger();
+    // Receiving garments for the walk-in customer; the board then stands on the new order.
+    frm->RPClist->setCurrentIndex(0);
+    frm->ShowMember(QStringLiteral("000000"));
+    frm->ActionByCode(QStringLiteral("301"))->trigger();
+    shoot(QStringLiteral("frmMain-received"));
     // Reached from the garment line details, which have no window of their own here yet.
     TDLGselectCheckStr::Choose(QStringLiteral("纽扣，毛领"), 1, QStringLiteral("附件项目列表"), frm.get());
     return 0;

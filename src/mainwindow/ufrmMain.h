@@ -45,6 +45,7 @@ public:
     // BoardHost: what the screens may ask of the board.
     QString MemberCode() const override;
     Dataset *ReceivingLines() override;
+    Dataset *ReceivingOrders() override;
     Dataset *OpenOrders() override;
     QString CurrentOrderCode() const override;
     Dataset *OpenOrderLines() override;

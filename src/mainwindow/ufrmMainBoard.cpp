@@ -336,6 +336,7 @@ template <class F> bool TfrmMain::boardRead(F &&read)
 
 QString TfrmMain::MemberCode() const { return m_board->MemberCode().trimmed(); }
 Dataset *TfrmMain::ReceivingLines() { return m_board->QryDetail1; }
+Dataset *TfrmMain::ReceivingOrders() { return m_board->QryMain1; }
 Dataset *TfrmMain::OpenOrders() { return m_board->QryMain2; }
 Dataset *TfrmMain::OpenOrderLines() { return m_board->QryDetail2; }
 

@@ -16,6 +16,8 @@ public:
     virtual QString MemberCode() const = 0;
     // Lines of the order being received; the receiving window edits them as pending changes.
     virtual Dataset *ReceivingLines() = 0;
+    // The member's orders on the receiving tab, where a saved order is shown.
+    virtual Dataset *ReceivingOrders() { return nullptr; }
     // The open orders; the current row is the order a pick-up, re-wash, compensation or
     // cancellation works on.
     virtual Dataset *OpenOrders() = 0;

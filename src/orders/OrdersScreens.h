@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the order screens: "301" receiving garments.
+void RegisterOrdersScreens();

@@ -1,0 +1,99 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Dataset;
+class TdmData;
+
+// An order as the receiving window saves it. The payment part is what the payment window
+// recorded; the card part is taken off the balance by the save, not before.
+struct ReceiptOrder {
+    QString orderNo; // the number shown; after a save the number stored
+    QString memberCode, name, phone, level;
+    double discountFigure = 0;
+    QString pointsRate;
+    QString empName, memo;
+    QDate endDate;
+    double amountDue = 0, discount = 0, cash = 0, card = 0, received = 0;
+    int garments = 0, points = 0;
+    bool payLater = false;
+};
+
+// Conditions of the garment picker's catalogue.
+struct CatalogueFilter {
+    QString code, name, memo;
+    QString type; // empty for "全部"
+};
+
+// The orders: their rules, the receiving save and the picker's scratch lists. Reads and the
+// statements inside a save throw DbError; the saves return an outcome and roll back on failure.
+class OrderStore {
+public:
+    explicit OrderStore(TdmData &dm) : m_dm(dm) {}
+
+    static inline const QString Paid = QStringLiteral("已付款");
+    static inline const QString Unpaid = QStringLiteral("未付款");
+    static inline const QString NoRewash = QStringLiteral("无重洗");
+    static inline const QString NoCompensation = QStringLiteral("无赔付");
+
+    // A line's amount: price × quantity × rate, not rounded.
+    static double LineAmount(double price, double rate, double quantity) { return price * quantity * rate; }
+    // Garment counts and points are whole numbers, halves away from zero.
+    static int WholeNumber(double v);
+    // Points earned by an amount at a points rate (the amount that earns one point; 0 counts
+    // as 1). Nothing when the rate text is empty or no number.
+    static std::optional<int> PointsFor(double amountDue, const QString &rateText);
+
+    struct Totals {
+        double garments = 0;
+        double amountDue = 0;
+    };
+    // Sum of F_amount and F_totalprice over the visible lines.
+    static Totals TotalsOf(const Dataset &lines);
+
+    static QString PointsRatesSql()
+    {
+        return QStringLiteral("select F_rate from t_code where F_type = 'xiaofeijifen' order by F_ID ");
+    }
+    static QString EmployeesSql() { return QStringLiteral("select F_name from t_code where f_type = 'empname' "); }
+    static QString MemberSql(const QString &code);
+
+    // True when a header already carries this number.
+    bool NumberTaken(const QString &orderNo);
+
+    enum class ReceiveOutcome { Saved, EmptyName, Failed };
+    // The receiving save, in one transaction: the number claimed (order.orderNo tells the one
+    // stored), the lines stamped and written (a line without item code is dropped), the header
+    // inserted, and for an order paid now the member's figures and the card payment. On
+    // failure nothing is written and the lines stay pending for another try.
+    ReceiveOutcome Receive(ReceiptOrder &order, Dataset &lines);
+
+    // The picker's scratch lists. They are the program's own (temporary tables on its
+    // connection), so two counters picking at once never see each other's lines.
+    void OpenScratch();
+    void MarkChosen(const QString &itemCode);
+    static QString ChosenLinesSql() { return QStringLiteral("select * from tempBillD "); }
+    static QString CatalogueSql(const CatalogueFilter &f);
+    static QString TypesSql()
+    {
+        return QStringLiteral("select distinct F_type as F_name from t_FWprice where (F_type <> '') group by F_type ");
+    }
+    // Pick lists of the line dialog.
+    static QString ColoursSql()
+    {
+        return QStringLiteral("select distinct F_name from t_YWcode where (F_name <> '') and F_flag = 4 ");
+    }
+    static QString BrandsSql()
+    {
+        return QStringLiteral("select distinct F_name from t_YWcode where (F_name <> '') and F_flag = 2 ");
+    }
+    static QString HangersSql()
+    {
+        return QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = 'YWguahao' ");
+    }
+
+private:
+    TdmData &m_dm;
+};
