@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
+#include "StatisticsScreens.h"
 #include "StartProgram.h"
 #include "ufrmMain.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     RegisterCatalogueScreens();
     RegisterMemberScreens();
     RegisterMaintenanceScreens();
+    RegisterStatisticsScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)
