@@ -84,6 +84,8 @@ Setup consumption()
     s.money1 = 2;
     s.colours1 = TStatScreen::TakenRule;
     s.statement = StatQueries::Consumption;
+    s.narrowWhileClear = true;
+    s.onDemand = true;
     return s;
 }
 
@@ -127,6 +129,7 @@ Setup rewashed()
     s.colours1 = TStatScreen::TakenOnly;
     s.colours2 = TStatScreen::TakenRule;
     s.statement = StatQueries::Rewashed;
+    s.narrowWhileClear = true;
     return s;
 }
 

@@ -318,6 +318,16 @@ void TStatScreen::applyClientFilter()
         on = !cbIFqz->isChecked();
     if (cbFlag)
         on = !cbFlag->isChecked();
+    if (!on && m_narrowed && QryTable->active()) {
+        // The rows read hold no closed order: read them again without the condition.
+        m_narrowed = false;
+        m_rowsHoldTaken = true;
+        QryTable->setFiltered(false);
+        dmData->OpenQuery(m_fullSql, QryTable);
+        if (QryDetail && QryTable->active())
+            dmData->OpenQuery(StatQueries::OrderLines(), QryDetail);
+        return;
+    }
     // Rows read while the box was clear hold no taken garment: filtering them would only
     // read every page of a long result for nothing.
     if (!m_rowsHoldTaken)
@@ -327,8 +337,12 @@ void TStatScreen::applyClientFilter()
 
 void TStatScreen::DoQuery()
 {
-    const QString sql = QueryText();
-    m_rowsHoldTaken = !(m_setup.statementDropsTaken && cbIFqz && !cbIFqz->isChecked());
+    QString sql = m_fullSql = QueryText();
+    const bool boxClear = cbIFqz && !cbIFqz->isChecked();
+    m_narrowed = m_setup.narrowWhileClear && boxClear;
+    if (m_narrowed)
+        sql = StatQueries::OnlyOpenOrders(sql);
+    m_rowsHoldTaken = !(boxClear && (m_setup.statementDropsTaken || m_setup.narrowWhileClear));
     if (!m_rowsHoldTaken)
         QryTable->setFiltered(false); // the statement already leaves taken rows out
     dmData->OpenQuery(sql, QryTable);

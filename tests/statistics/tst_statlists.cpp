@@ -178,6 +178,22 @@ private Q_SLOTS:
         QVERIFY(frm.PrintJob(0).file.isEmpty()); // the face only opens the menu
     }
 
+    void consumptionShowsClosedOrdersOnTick()
+    {
+        db->exec(QStringLiteral("update XYbillM set F_IFqz = 1 where F_code = 'B'"));
+        TfrmHYXFdetailTJ frm;
+        frm.show();
+        frm.tbQuery->click();
+        QCOMPARE(column(frm.QryTable, QStringLiteral("F_code")), QStringList{"A"});
+        frm.cbIFqz->setChecked(true);
+        QCOMPARE(frm.QryTable->recordCount(), 2);
+        QCOMPARE(frm.StatusPanel(2)->text(), QStringLiteral("记录数/1"));
+        const int r = row(frm.QryTable, QStringLiteral("B"));
+        QCOMPARE(frm.DBGridEh1->cellColors(r, 0).text, QColor(Qt::blue));
+        frm.cbIFqz->setChecked(false);
+        QCOMPARE(column(frm.QryTable, QStringLiteral("F_code")), QStringList{"A"});
+    }
+
     void rechargesOfDisabledMembers()
     {
         db->exec(QStringLiteral("insert into t_CZrec(F_code,F_name,F_mainID,F_date,F_SKprice,F_SJprice,F_memo1) "
