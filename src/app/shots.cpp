@@ -14,6 +14,8 @@
 #include "PubUnit.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
+#include "StatLists.h"
+#include "StatisticsScreens.h"
 #include "StartProgram.h"
 #include "uDLGcodeNewXZ.h"
 #include "uDLGselectCheckStr.h"
@@ -26,6 +28,7 @@
 #include "uFrmOperLogin.h"
 #include "ufrmMain.h"
 #include "ufrmRZlistGL.h"
+#include "ufrmWQYWawoke.h"
 #include "ufrmYiWuJGedit.h"
 #include "ufrmYiWuJGset.h"
 #include "ufrmYiWuTZset.h"
@@ -36,6 +39,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -80,13 +84,14 @@ int main(int argc, char *argv[])
     RegisterCatalogueScreens();
     RegisterMemberScreens();
     RegisterMaintenanceScreens();
+    RegisterStatisticsScreens();
 
     // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
     // "admin" in (a typed password shows first); the operator list opens its editor once; the
     // log viewer queries, then opens its print preview and its column chooser once.
     bool editorShown = false, logExtrasShown = false, priceExtrasShown = false, chooserExtrasShown = false,
          featureEditorShown = false, memberExtrasShown = false, pickerShown = false, levelDialogShown = false,
-         pathShown = false;
+         pathShown = false, linePrintShown = false;
     SetModalHook([&](QDialog *d) {
         d->show();
         d->raise();
@@ -148,6 +153,22 @@ int main(int argc, char *argv[])
             shoot(QStringLiteral("frmRZlistGL-queried"));
             log->tbPrint->click();
             log->DBGridEh1->showFieldsAction()->trigger();
+        } else if (auto *list = qobject_cast<TStatScreen *>(d)) {
+            // Queried with taken rows shown, a later row current; the cancelled orders (a short
+            // list) also print.
+            if (list->cbIFqz)
+                list->cbIFqz->setChecked(true);
+            list->tbQuery->click();
+            list->tbNext->click();
+            list->tbNext->click();
+            shoot(d->objectName() + QStringLiteral("-queried"));
+            if (qobject_cast<TfrmCXDDdetailTJ *>(d) && !linePrintShown) {
+                linePrintShown = true;
+                list->tbPrint->click();
+            }
+        } else if (auto *awoke = qobject_cast<TfrmWQYWawoke *>(d)) {
+            awoke->rbMonth->click();
+            shoot(QStringLiteral("frmWQYWawoke-month"));
         } else if (auto *back = qobject_cast<TFrmDataBack *>(d); back && !pathShown) {
             pathShown = true;
             back->sbBrowse->click();
@@ -179,9 +200,11 @@ int main(int argc, char *argv[])
     frm->btnCancel->click();
     // The demo shop beside the program has the catalogue, members and orders to show.
     for (const char *code :
-         {"101", "102", "103", "104", "105", "106", "107", "111", "201", "202", "203", "204", "205", "305", "306"})
+         {"101", "102", "103", "104", "105", "106", "107", "111", "201", "202", "203", "204", "205", "305", "306", "303",
+          "402", "403", "404", "405", "406", "407", "408", "409"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
+    frm->sbSYlist->click(); // today's intake, from the board
     frm->actAbout->trigger();
     // Reached from the garment line details, which have no window of their own here yet.
     TDLGselectCheckStr::Choose(QStringLiteral("纽扣，毛领"), 1, QStringLiteral("附件项目列表"), frm.get());

@@ -71,6 +71,7 @@ TfrmWQYWawoke::TfrmWQYWawoke(QWidget *parent) : QDialog(parent)
             c.background = face;
         }
     });
+    DBGridEh1->setMinimumSize(900, 380); // placing the window fits it to its contents
     lay->addWidget(DBGridEh1, 1);
 
     auto *bottom = new QHBoxLayout;
