@@ -345,7 +345,12 @@ void TStatScreen::DoQuery()
     m_rowsHoldTaken = !(boxClear && (m_setup.statementDropsTaken || m_setup.narrowWhileClear));
     if (!m_rowsHoldTaken)
         QryTable->setFiltered(false); // the statement already leaves taken rows out
-    dmData->OpenQuery(sql, QryTable);
+    if (!dmData->OpenQuery(sql, QryTable)) {
+        QryTable->close(); // reported; the grid stays empty, the count as it was
+        if (QryDetail)
+            QryDetail->close();
+        return;
+    }
     applyClientFilter();
     if (QryTable->active())
         ShowRowCount();

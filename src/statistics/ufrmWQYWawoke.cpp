@@ -140,7 +140,8 @@ void TfrmWQYWawoke::DoQuery()
 {
     QString from, to;
     bounds(from, to);
-    dmData->OpenQuery(StatQueries::Reminder(from, to), QryTable);
+    if (!dmData->OpenQuery(StatQueries::Reminder(from, to), QryTable))
+        QryTable->close(); // reported; an empty list, closed at once at start-up
 }
 
 QString TfrmWQYWawoke::PeriodText() const

@@ -103,6 +103,23 @@ private Q_SLOTS:
                  QStringLiteral("登记日期：自 1900-08-14 至 3000-08-14"));
     }
 
+    void failingQueryLeavesTheGridEmpty()
+    {
+        TfrmSQYWdetailTJ frm;
+        frm.show();
+        frm.tbQuery->click();
+        QCOMPARE(frm.StatusPanel(2)->text(), QStringLiteral("记录数/3"));
+        db->exec(QStringLiteral("alter table XYbillD rename to XYbillD_gone"));
+        MessageRecorder messages;
+        frm.tbQuery->click();
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.texts().first().startsWith(QStringLiteral("打开操作失败")));
+        QVERIFY(frm.QryTable->isEmpty());
+        QCOMPARE(frm.StatusPanel(2)->text(), QStringLiteral("记录数/3"));
+        frm.tbPrint->click(); // nothing to print: no window, no message
+        QCOMPARE(messages.count(), 1);
+    }
+
     void memoTitleFlipsMarkerOnly()
     {
         TfrmSQYWdetailTJ frm;
