@@ -15,8 +15,8 @@
 #include "StatLists.h"
 #include "ufrmMain.h"
 #include "ufrmWQYWawoke.h"
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>

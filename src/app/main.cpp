@@ -1,13 +1,13 @@
 #include "Application.h"
 #include "CatalogueScreens.h"
 #include "DataDm.h"
-#include "MemberScreens.h"
 #include "MaintenanceScreens.h"
+#include "MemberScreens.h"
 #include "MessageBox.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
-#include "StatisticsScreens.h"
 #include "StartProgram.h"
+#include "StatisticsScreens.h"
 #include "ufrmMain.h"
 
 int main(int argc, char *argv[])

@@ -7,25 +7,25 @@
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "DateTimePicker.h"
-#include "MemberScreens.h"
 #include "MaintenanceScreens.h"
+#include "MemberScreens.h"
 #include "MessageBox.h"
 #include "Modal.h"
 #include "PubUnit.h"
 #include "Screens.h"
 #include "SecurityScreens.h"
+#include "StartProgram.h"
 #include "StatLists.h"
 #include "StatisticsScreens.h"
-#include "StartProgram.h"
 #include "uDLGcodeNewXZ.h"
 #include "uDLGselectCheckStr.h"
 #include "uFrmCodeMan.h"
 #include "uFrmDataBack.h"
+#include "uFrmOperLogin.h"
 #include "ufrmExcelImport.h"
 #include "ufrmHYcltGL.h"
 #include "ufrmHYczEdit.h"
 #include "ufrmHYzhekouSet.h"
-#include "uFrmOperLogin.h"
 #include "ufrmMain.h"
 #include "ufrmRZlistGL.h"
 #include "ufrmWQYWawoke.h"
@@ -199,9 +199,8 @@ int main(int argc, char *argv[])
     shoot(QStringLiteral("frmMain-pCLT"));
     frm->btnCancel->click();
     // The demo shop beside the program has the catalogue, members and orders to show.
-    for (const char *code :
-         {"101", "102", "103", "104", "105", "106", "107", "111", "201", "202", "203", "204", "205", "305", "306", "303",
-          "402", "403", "404", "405", "406", "407", "408", "409"})
+    for (const char *code : {"101", "102", "103", "104", "105", "106", "107", "111", "201", "202", "203", "204",
+                             "205", "305", "306", "303", "402", "403", "404", "405", "406", "407", "408", "409"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
     frm->sbSYlist->click(); // today's intake, from the board

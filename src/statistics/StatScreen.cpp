@@ -119,7 +119,6 @@ TStatScreen::TStatScreen(const Setup &setup, QWidget *parent) : TStatListForm(pa
         dates->addWidget(dtpToDate1);
     }
     dates->addStretch(1);
-    m_grid->addLayout(dates, 0, 0, 1, 8);
     m_row = 1;
 
     if (setup.texts == OrderTexts) {
@@ -136,6 +135,7 @@ TStatScreen::TStatScreen(const Setup &setup, QWidget *parent) : TStatListForm(pa
         cbbType->setEditable(true);
         cbbType->setCompleter(nullptr);
         cbbType->setMinimumWidth(110);
+        cbbType->setMaximumWidth(200);
         m_grid->addWidget(new QLabel(QStringLiteral("会员类型："), box), m_row, m_col * 2);
         m_grid->addWidget(cbbType, m_row, m_col * 2 + 1);
         ++m_col;
@@ -150,6 +150,7 @@ TStatScreen::TStatScreen(const Setup &setup, QWidget *parent) : TStatListForm(pa
         cbbFWtype->setCurrentIndex(-1);
         cbbFWtype->setEditText(QString());
         cbbFWtype->setMinimumWidth(110);
+        cbbFWtype->setMaximumWidth(200);
         if (m_col == 4) {
             m_col = 0;
             ++m_row;
@@ -172,7 +173,9 @@ TStatScreen::TStatScreen(const Setup &setup, QWidget *parent) : TStatListForm(pa
         last->addWidget(rgIFcx = flagGroup(box, "rgIFcx", QStringLiteral("有重洗"), QStringLiteral("无重洗")));
     }
     last->addStretch(1);
-    m_grid->addLayout(last, m_row + 1, 0, 1, 8);
+    m_grid->addLayout(last, m_row + 1, 0, 1, 9);
+    m_grid->setColumnStretch(8, 1); // the boxes keep their width on wide screens
+    m_grid->addLayout(dates, 0, 0, 1, 9);
 
     // Grids.
     BuildDefaultColumns(DBGridEh1, setup.layout1);
@@ -219,6 +222,7 @@ QLineEdit *TStatScreen::addEdit(QLineEdit *&edit, const char *name, const QStrin
     QWidget *box = m_grid->parentWidget();
     edit = MakeNamed<QLineEdit>(name, box);
     edit->setMinimumWidth(110);
+    edit->setMaximumWidth(200);
     if (m_col == 4) {
         m_col = 0;
         ++m_row;

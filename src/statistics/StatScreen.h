@@ -36,7 +36,7 @@ public:
 
     struct Setup {
         QString name, caption, layout1, layout2, exportTitle;
-        bool periodChoice = true;         // RadioGroup1 "本年"/"历史" over pCSdate
+        bool periodChoice = true; // RadioGroup1 "本年"/"历史" over pCSdate
         QString rangeLabel = QStringLiteral("登记日期：自");
         QString freeLabel = QStringLiteral("取衣日期：自"); // empty: no free pair
         Texts texts = OrderTexts;

@@ -152,7 +152,8 @@ QString TfrmWQYWawoke::PeriodText() const
         return QStringLiteral("统计日期：") + t + QStringLiteral(" ");
     if (rbMonth->isChecked())
         return QStringLiteral("统计日期：自 ") +
-               QDate(today.year(), today.month(), 1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") + t;
+               QDate(today.year(), today.month(), 1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +
+               t;
     return QStringLiteral("统计日期：自 ") +
            (dtpFromdate->checked() ? dtpFromdate->date().toString(QStringLiteral("yyyy-MM-dd"))
                                    : QStringLiteral("启用系统")) +

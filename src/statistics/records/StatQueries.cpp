@@ -33,8 +33,8 @@ QString flag(const QString &column, Flag f, const char *yes, const char *no)
 {
     if (f == Flag::All)
         return {};
-    return QStringLiteral("and ") + column + QStringLiteral(" = '") +
-           QString::fromUtf8(f == Flag::Yes ? yes : no) + QStringLiteral("' ");
+    return QStringLiteral("and ") + column + QStringLiteral(" = '") + QString::fromUtf8(f == Flag::Yes ? yes : no) +
+           QStringLiteral("' ");
 }
 
 QString range(const QString &column, const QString &from, const QString &to)
@@ -71,8 +71,8 @@ QString orderFilters(const Filter &f, const QString &order, bool flags)
 QString ordersOf(const QString &condition, const Filter &f)
 {
     return QStringLiteral("select * from XYbillM as m where (m.F_UseFlag = false)") + condition +
-           QStringLiteral("and") + range(QStringLiteral("m.F_beginDate"), f.fromDate, f.toDate) + QStringLiteral("and ") +
-           range(QStringLiteral("m.F_endDate"), f.fromDate1, f.toDate1);
+           QStringLiteral("and") + range(QStringLiteral("m.F_beginDate"), f.fromDate, f.toDate) +
+           QStringLiteral("and ") + range(QStringLiteral("m.F_endDate"), f.fromDate1, f.toDate1);
 }
 
 } // namespace
@@ -133,8 +133,8 @@ QString Overdue(const Filter &f)
 {
     return QStringLiteral("select * from XYbillM as m where (m.F_UseFlag = false)and") +
            range(QStringLiteral("m.F_endDate"), f.fromDate, f.toDate) + QStringLiteral("and ") +
-           range(QStringLiteral("m.F_beginDate"), f.fromDate1, f.toDate1) + orderFilters(f, QStringLiteral("m"), false) +
-           QStringLiteral("Order By m.F_beginDate ");
+           range(QStringLiteral("m.F_beginDate"), f.fromDate1, f.toDate1) +
+           orderFilters(f, QStringLiteral("m"), false) + QStringLiteral("Order By m.F_beginDate ");
 }
 
 QString Recharges(const Filter &f)

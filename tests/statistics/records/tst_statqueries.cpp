@@ -130,8 +130,9 @@ private Q_SLOTS:
         db->exec(QStringLiteral("insert into t_CZrec(F_code,F_name,F_mainID,F_date,F_SKprice,F_SJprice,F_memo1) "
                                 "select F_code,F_name,F_ID,'2024-05-01 20:15:00',100,120,'' from t_client "
                                 "where F_code like 'M%'"));
-        db->exec(QStringLiteral("insert into t_TPrec(F_Mcode,F_TPcode,F_TPprice,F_TPdate,F_TPemp,F_memo1) "
-                                "values('A','TP1',50,'2024-12-30','admin','破损'),('C','TP2',10,'2024-12-30','admin','')"));
+        db->exec(
+            QStringLiteral("insert into t_TPrec(F_Mcode,F_TPcode,F_TPprice,F_TPdate,F_TPemp,F_memo1) "
+                           "values('A','TP1',50,'2024-12-30','admin','破损'),('C','TP2',10,'2024-12-30','admin','')"));
         Filter f;
         f.toDate = QStringLiteral("2024-05-01");
         QCOMPARE(rows(Recharges(f)), (QStringList{"M001", "M002"}));
