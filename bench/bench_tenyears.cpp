@@ -14,11 +14,14 @@
 #include "Modal.h"
 #include "OrderBoxes.h"
 #include "PubUnit.h"
+#include "StatLists.h"
 #include "uDLGxysfGL.h"
 #include "uDLGyiwuXZ.h"
 #include "ufrmMain.h"
 #include "ufrmSQYWbillGL.h"
+#include "ufrmWQYWawoke.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -82,7 +85,27 @@ void listStatement(TdmData &dm, const char *what, const QString &sql, double tar
     line(what, median(times), target, "ms", QStringLiteral("%1 rows").arg(rows));
 }
 
-QString d(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+// "查询" on a list screen with its default period, until the grid and its footers are
+// painted; the median of three windows.
+template <class Screen>
+void listScreen(const char *what, double target, const std::function<void(Screen &)> &setup = {})
+{
+    std::vector<double> times;
+    int rows = 0;
+    for (int run = 0; run < 3; ++run) {
+        Screen frm;
+        frm.show();
+        if (setup)
+            setup(frm);
+        QApplication::processEvents();
+        times.push_back(ms([&] {
+            frm.tbQuery->click();
+            frm.repaint();
+        }));
+        rows = frm.QryTable->recordCount();
+    }
+    line(what, median(times), target, "ms", QStringLiteral("%1 rows").arg(rows));
+}
 
 } // namespace
 
@@ -112,8 +135,6 @@ int main(int argc, char *argv[])
     bench.logInAs(QStringLiteral("admin"));
     std::printf("database copied and connected in %lld ms\n", t.elapsed());
     const QDate today = Clock::today();
-    const QString yearFrom = QStringLiteral("%1-01-01").arg(today.year()),
-                  yearTo = QStringLiteral("%1-12-31").arg(today.year());
     const double rssBefore = residentMb("VmRSS:");
 
     // The counter.
@@ -262,79 +283,40 @@ int main(int argc, char *argv[])
          QStringLiteral("worst %1 ms").arg(*std::max_element(keys.begin(), keys.end()), 0, 'f', 1));
     frm.reset();
 
-    // The statistics lists with their default periods (this year, today), the overdue
-    // reminder and the handover's sums.
+    // The statistics lists with their default periods (this year, today) from "查询" to a
+    // painted grid with its footers, the overdue reminder as it opens at start, and the
+    // handover's sums.
     std::printf("\n-- lists --\n");
-    const QString year = QStringLiteral("(m.F_beginDate >= #%1# And m.F_beginDate <= #%2#)").arg(yearFrom, yearTo);
-    const QString open = QStringLiteral("(m.F_endDate >= #1900-08-14# And m.F_endDate <= #3000-08-14#)");
-    listStatement(dm, "garment lines received, this year",
-                  QStringLiteral("select m.F_code,m.F_beginDate,m.F_endDate,m.F_KHcode,m.F_KHname, m.F_KHphone,"
-                                 "d.F_YWcode,d.F_YWname,d.F_YWguahao,d.F_FWtype,d.F_pinPai, d.F_fuJian,d.F_XiaCi,"
-                                 "d.F_yanSE,d.F_price,d.F_rate,d.F_amount, d.F_totalPrice,d.F_memo1,d.F_IFqz,d.F_IFpf,"
-                                 "d.F_IFcx from XYbillD as d Left join XYbillM as m on d.F_code = m.F_code where "
-                                 "(m.F_UseFlag = false)and") +
-                      year + QStringLiteral("and ") + open + QStringLiteral(" Order By m.F_beginDate "),
-                  1000);
-    listStatement(dm, "order summary with garments in the shop, this year",
-                  QStringLiteral("select * from XYbillM as m where (m.F_IFqz = false)and(m.F_UseFlag = false) and") +
-                      year + QStringLiteral("and ") + open +
-                      QStringLiteral(" and exists (select 1 from XYbillD as d where d.F_code = m.F_code and "
-                                     "d.F_IFqz = false) Order By m.F_beginDate "),
-                  300);
-    listStatement(dm, "order summary, garment name filter (exists), this year",
-                  QStringLiteral("select * from XYbillM as m where (m.F_UseFlag = false) and") + year +
-                      QStringLiteral("and ") + open +
-                      QStringLiteral(" and exists (select 1 from XYbillD as d where d.F_code = m.F_code and "
-                                     "d.F_YWname like '%西装%') Order By m.F_beginDate "),
-                  300);
-    listStatement(dm, "member recharges, this year",
-                  QStringLiteral("select d.F_code,d.F_name,d.F_date,d.F_SKprice,d.F_SJprice,d.F_memo1, d.F_operName,"
-                                 "m.F_type,m.F_phone,m.F_flag from t_CZrec as d Left join t_client as m on d.F_mainID "
-                                 "= m.F_ID where (d.F_date >= #%1# And d.F_date <= #%2#) Order By d.F_code ")
-                      .arg(yearFrom, yearTo),
-                  300);
-    listStatement(dm, "member consumption, this year",
-                  QStringLiteral("select * from XYbillM as m where (m.F_UseFlag = false)and") + year +
-                      QStringLiteral("and ") + open + QStringLiteral(" Order By m.F_beginDate "),
-                  300);
-    listStatement(dm, "compensation cases, this year",
-                  QStringLiteral("select tp.F_TPcode,tp.F_TPdate,tp.F_TPprice,tp.F_memo1,tp.F_TPemp, m.F_code,"
-                                 "m.F_KHcode,m.F_KHname,m.F_KHphone,m.F_IFpf from t_TPrec as tp left join XYbillM as "
-                                 "m on tp.F_Mcode = m.F_code where (m.F_UseFlag = false)and(tp.F_TPdate >= #%1# And "
-                                 "tp.F_TPdate <= #%2#) Order By tp.F_TPdate ")
-                      .arg(yearFrom, yearTo),
-                  300);
-    listStatement(dm, "cancelled orders, this year",
-                  QStringLiteral("select F_CXdate,F_code,F_beginDate,F_endDate,F_KHcode,F_KHname, F_CXmem,F_CXemp,"
-                                 "F_useFlag from XYbillM where (F_useFlag = true)and(F_CXdate >= #%1# And F_CXdate <= "
-                                 "#%2#) Order By F_CXdate ")
-                      .arg(yearFrom, yearTo),
-                  300);
-    listStatement(dm, "re-washed orders, this year",
-                  QStringLiteral("select * from XYbillM as m where (m.F_UseFlag = false)and(m.F_IFcx = '有重洗')and") +
-                      year + QStringLiteral("and ") + open + QStringLiteral(" Order By m.F_beginDate "),
-                  300);
-    listStatement(dm, "overdue unclaimed orders, this year",
-                  QStringLiteral("select * from XYbillM as m where (m.F_UseFlag = false)and(m.F_endDate >= #%1# And "
-                                 "m.F_endDate <= #%2#)and (m.F_beginDate >= #1900-08-14# And m.F_beginDate <= "
-                                 "#3000-08-14#) Order By m.F_beginDate ")
-                      .arg(yearFrom, yearTo),
-                  300);
-    listStatement(
-        dm, "today's intake (garment lines)",
-        QStringLiteral("select m.F_code,m.F_beginDate,d.F_YWcode,d.F_YWname,d.F_price,d.F_totalPrice,d.F_IFqz "
-                       "from XYbillD as d Left join XYbillM as m on d.F_code = m.F_code where "
-                       "(m.F_UseFlag = false)and(m.F_beginDate >= #%1# And m.F_beginDate <= #%1#)and ")
-                .arg(d(today)) +
-            open + QStringLiteral(" Order By m.F_beginDate "),
-        300);
-    listStatement(dm, "overdue reminder at start (today)",
-                  QStringLiteral("select F_code,F_beginDate,F_endDate,F_KHcode,F_KHname,F_YSprice,F_YWnum,F_XJ, F_K,"
-                                 "F_SSprice,F_memo1,F_memo2,F_IFcx,F_IFzf,DateDiff(\"y\",date(),F_endDate)  as f_num "
-                                 "from XYbillM where (F_UseFlag = false) and(F_endDate >= #%1# And F_endDate <= #%1#) "
-                                 "order by F_endDate")
-                      .arg(d(today)),
-                  100);
+    listScreen<TfrmSQYWdetailTJ>("garment lines received, this year, taken included", 1000,
+                                 [](TfrmSQYWdetailTJ &f) { f.cbIFqz->setChecked(true); });
+    listScreen<TfrmSQYWdetailTJ>("garment lines received, this year (default)", 1000);
+    listScreen<TfrmSQYWtotalTJ>("order summary with garments in the shop, this year", 300);
+    listScreen<TfrmSQYWtotalTJ>("order summary, garment name filter (exists), this year", 300,
+                                [](TfrmSQYWtotalTJ &f) { f.edtYWname->setText(QStringLiteral("西装")); });
+    listScreen<TfrmHYCZdetailTJ>("member recharges, this year", 300);
+    listScreen<TfrmHYXFdetailTJ>("member consumption, this year", 300);
+    listScreen<TfrmSPYWdetailTJ>("compensation cases, this year", 300);
+    listScreen<TfrmCXDDdetailTJ>("cancelled orders, this year", 300);
+    listScreen<TfrmFHCXdetailTJ>("re-washed orders, this year", 300);
+    listScreen<TfrmGQWQdetailTJ>("overdue unclaimed orders, this year", 300);
+    listScreen<TfrmDTSQdetailTJ>("today's intake (garment lines)", 300);
+    {
+        std::vector<double> times;
+        int rows = 0;
+        for (int run = 0; run < 3; ++run) {
+            TfrmWQYWawoke *w = nullptr;
+            times.push_back(ms([&] {
+                w = TfrmWQYWawoke::OpenAtStart(nullptr);
+                if (w)
+                    w->repaint();
+            }));
+            rows = w ? w->QryTable->recordCount() : 0;
+            if (w)
+                w->close();
+            QApplication::processEvents();
+        }
+        line("overdue reminder at start (today), shown", median(times), 100, "ms", QStringLiteral("%1 rows").arg(rows));
+    }
     // The handover's sums over one shift (the last eight hours).
     const QString from = StoredDateText(Clock::now().addSecs(-8 * 3600)), to = StoredDateText(Clock::now());
     std::vector<double> sums;

@@ -8,6 +8,7 @@
 #include "Screens.h"
 #include "SecurityScreens.h"
 #include "StartProgram.h"
+#include "StatisticsScreens.h"
 #include "ufrmMain.h"
 
 int main(int argc, char *argv[])
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     RegisterMemberScreens();
     RegisterOrdersScreens();
     RegisterMaintenanceScreens();
+    RegisterStatisticsScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)

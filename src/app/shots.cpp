@@ -18,6 +18,8 @@
 #include "SecurityScreens.h"
 #include "StartProgram.h"
 #include "uDLGaddYWinfo.h"
+#include "StatLists.h"
+#include "StatisticsScreens.h"
 #include "uDLGcodeNewXZ.h"
 #include "uDLGselectCheckStr.h"
 #include "uDLGxysfGL.h"
@@ -32,6 +34,7 @@
 #include "ufrmMain.h"
 #include "ufrmRZlistGL.h"
 #include "ufrmSQYWbillGL.h"
+#include "ufrmWQYWawoke.h"
 #include "ufrmYiWuJGedit.h"
 #include "ufrmYiWuJGset.h"
 #include "ufrmYiWuTZset.h"
@@ -42,6 +45,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -87,13 +91,14 @@ int main(int argc, char *argv[])
     RegisterMemberScreens();
     RegisterMaintenanceScreens();
     RegisterOrdersScreens();
+    RegisterStatisticsScreens();
 
     // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
     // "admin" in (a typed password shows first); the operator list opens its editor once; the
     // log viewer queries, then opens its print preview and its column chooser once.
     bool editorShown = false, logExtrasShown = false, priceExtrasShown = false, chooserExtrasShown = false,
          featureEditorShown = false, memberExtrasShown = false, pickerShown = false, levelDialogShown = false,
-         pathShown = false;
+         pathShown = false, linePrintShown = false;
     SetModalHook([&](QDialog *d) {
         d->show();
         d->raise();
@@ -183,6 +188,22 @@ int main(int argc, char *argv[])
             shoot(QStringLiteral("frmRZlistGL-queried"));
             log->tbPrint->click();
             log->DBGridEh1->showFieldsAction()->trigger();
+        } else if (auto *list = qobject_cast<TStatScreen *>(d)) {
+            // Queried with taken rows shown, a later row current; the cancelled orders (a short
+            // list) also print.
+            if (list->cbIFqz)
+                list->cbIFqz->setChecked(true);
+            list->tbQuery->click();
+            list->tbNext->click();
+            list->tbNext->click();
+            shoot(d->objectName() + QStringLiteral("-queried"));
+            if (qobject_cast<TfrmCXDDdetailTJ *>(d) && !linePrintShown) {
+                linePrintShown = true;
+                list->tbPrint->click();
+            }
+        } else if (auto *awoke = qobject_cast<TfrmWQYWawoke *>(d)) {
+            awoke->rbMonth->click();
+            shoot(QStringLiteral("frmWQYWawoke-month"));
         } else if (auto *back = qobject_cast<TFrmDataBack *>(d); back && !pathShown) {
             pathShown = true;
             back->sbBrowse->click();
@@ -213,10 +234,11 @@ int main(int argc, char *argv[])
     shoot(QStringLiteral("frmMain-pCLT"));
     frm->btnCancel->click();
     // The demo shop beside the program has the catalogue, members and orders to show.
-    for (const char *code :
-         {"101", "102", "103", "104", "105", "106", "107", "111", "201", "202", "203", "204", "205", "305", "306"})
+    for (const char *code : {"101", "102", "103", "104", "105", "106", "107", "111", "201", "202", "203", "204",
+                             "205", "305", "306", "303", "402", "403", "404", "405", "406", "407", "408", "409"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
+    frm->sbSYlist->click(); // today's intake, from the board
     frm->actAbout->trigger();
     // Receiving garments for the walk-in customer; the board then stands on the new order.
     frm->RPClist->setCurrentIndex(0);
