@@ -2,6 +2,7 @@
 #include "CatalogueScreens.h"
 #include "DataDm.h"
 #include "MemberScreens.h"
+#include "AnalysisScreens.h"
 #include "MaintenanceScreens.h"
 #include "MessageBox.h"
 #include "Screens.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     RegisterCatalogueScreens();
     RegisterMemberScreens();
     RegisterMaintenanceScreens();
+    RegisterAnalysisScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)
