@@ -3,6 +3,7 @@
 #include "Screens.h"
 #include "ufrmEmpJBgl.h"
 #include "ufrmHYSRawoke.h"
+#include "ufrmSRinfoTJ.h"
 #include <QPointer>
 
 void RegisterAnalysisScreens()
@@ -13,6 +14,7 @@ void RegisterAnalysisScreens()
         RunScreen(&screen, call);
     });
     RegisterDialogScreen<TfrmHYSRawoke>(QStringLiteral("304"));
+    RegisterDialogScreen<TfrmSRinfoTJ>(QStringLiteral("401"));
     // At start: beside the main window and on top of it, closed at once when nobody is listed.
     RegisterScreen(QStringLiteral("awoke304"), [](const ScreenCall &call) {
         QPointer<TfrmHYSRawoke> w = new TfrmHYSRawoke(call.parent);
