@@ -35,6 +35,9 @@ public:
     QDateTime BeginMoment() const;
     QDateTime EndMoment() const;
 
+    // Placement fits a window to its size hint: the lists need room.
+    QSize sizeHint() const override { return TCounterDialog::sizeHint().expandedTo(QSize(780, 440)); }
+
 private:
     void FormShow();
     void ComputeSums();

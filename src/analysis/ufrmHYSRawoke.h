@@ -31,6 +31,9 @@ public:
 
     void done(int result) override;
 
+    // Placement fits a window to its size hint: the lists need room.
+    QSize sizeHint() const override { return TCounterDialog::sizeHint().expandedTo(QSize(860, 480)); }
+
 private:
     void FormShow();
     void Print();

@@ -229,9 +229,11 @@ void TfrmSRinfoTJ::Redraw()
     for (double v : values)
         top = std::max(top, v), bottom = std::min(bottom, v);
     axisY->setRange(bottom, top > bottom ? top * 1.15 : 1);
+    axisY->applyNiceNumbers();
     if (kind == 0) {
         auto *set = new QBarSet(QString());
         set->setColor(kSeriesColor);
+        set->setLabelColor(Qt::black);
         for (double v : values)
             *set << v;
         auto *bars = new QBarSeries;
