@@ -10,6 +10,7 @@
 #include "ufrmHYSRawoke.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -84,9 +85,12 @@ private Q_SLOTS:
         ScreenCall call;
         FindScreen(QStringLiteral("awoke304"))(call);
         QCOMPARE(visibleReminders(), shown);
+        // Their menus are top-level widgets too and go with them: collect first, then delete.
+        QList<QPointer<TfrmHYSRawoke>> reminders;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *r = qobject_cast<TfrmHYSRawoke *>(w))
-                delete r;
+                reminders << r;
+        qDeleteAll(reminders);
     }
 };
 
