@@ -219,8 +219,14 @@ void TfrmSRinfoTJ::Redraw()
     }
     auto *axisX = new QBarCategoryAxis;
     axisX->append(labels);
-    if (labels.size() > 12)
-        axisX->setLabelsAngle(-60);
+    // A year of months on a narrow screen: a smaller font, and whole labels ("2026年01月", not
+    // "2026..."); the days of a long period would overlap, so they keep being shortened.
+    if (labels.size() > 8) {
+        QFont f = axisX->labelsFont();
+        f.setPointSize(std::max(6, f.pointSize() - 2));
+        axisX->setLabelsFont(f);
+    }
+    axisX->setTruncateLabels(labels.size() > 16);
     auto *axisY = new QValueAxis;
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(axisX, Qt::AlignBottom);
