@@ -10,15 +10,20 @@
 #include "DataDm.h"
 #include "Dataset.h"
 #include "DateText.h"
+#include "DateTimePicker.h"
 #include "DocumentCodes.h"
+#include "HandoverStore.h"
 #include "Modal.h"
 #include "OrderBoxes.h"
 #include "PubUnit.h"
 #include "StatLists.h"
 #include "uDLGxysfGL.h"
 #include "uDLGyiwuXZ.h"
+#include "ufrmEmpJBgl.h"
+#include "ufrmHYSRawoke.h"
 #include "ufrmMain.h"
 #include "ufrmSQYWbillGL.h"
+#include "ufrmSRinfoTJ.h"
 #include "ufrmWQYWawoke.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -317,23 +323,41 @@ int main(int argc, char *argv[])
         }
         line("overdue reminder at start (today), shown", median(times), 100, "ms", QStringLiteral("%1 rows").arg(rows));
     }
-    // The handover's sums over one shift (the last eight hours).
-    const QString from = StoredDateText(Clock::now().addSecs(-8 * 3600)), to = StoredDateText(Clock::now());
+    // The handover's sums over one shift (the last eight hours), as the window works them out.
     std::vector<double> sums;
-    for (int run = 0; run < 3; ++run)
-        sums.push_back(ms([&] {
-            dm.ScalarFloat(
-                QStringLiteral("select sum(F_XJ) from XYbillM where F_beginDate >= :a and F_beginDate <= :b"),
-                {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
-            dm.ScalarFloat(QStringLiteral("select sum(F_SJprice) from t_CZrec where F_date >= :a and F_date <= :b"),
-                           {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
-            dm.ScalarFloat(QStringLiteral("select sum(F_K) from XYbillM where F_beginDate >= :a and F_beginDate <= :b"),
-                           {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
-        }));
-    line("handover: the three sums of a shift", median(sums), 10);
+    for (int run = 0; run < 5; ++run)
+        sums.push_back(ms([&] { HandoverStore(dm).Sums(Clock::now().addSecs(-8 * 3600), Clock::now()); }));
+    line("handover: the three sums of a shift", median(sums), 1);
     listStatement(dm, "log viewer: operation drop-down",
                   QStringLiteral("select distinct F_operType from LogRec where F_operType <> '' "), 50);
     listStatement(dm, "log viewer: operator drop-down",
                   QStringLiteral("select distinct F_empName from LogRec where F_EmpName <> '' "), 50);
+
+    // The income chart, the birthday reminder and the handover window.
+    std::printf("\n-- analysis --\n");
+    {
+        std::vector<double> opens;
+        for (int run = 0; run < 3; ++run)
+            opens.push_back(ms([&] { TfrmEmpJBgl w; }));
+        line("handover window open (sums and history)", median(opens), 100);
+        std::vector<double> reminders;
+        for (int run = 0; run < 3; ++run)
+            reminders.push_back(ms([&] { TfrmHYSRawoke w; }));
+        line("birthday reminder open (both lists)", median(reminders), 100);
+        TfrmSRinfoTJ chart;
+        chart.show();
+        for (const bool wholeYear : {false, true}) {
+            chart.dtpfromDate->setDate(wholeYear ? QDate(today.year(), 1, 1) : QDate(today.year(), today.month(), 1));
+            for (int i = 0; i < chart.ListBox1->count(); ++i) {
+                const int row = (i + 1) % chart.ListBox1->count(); // a change of row refreshes
+                const double t = ms([&] { chart.ListBox1->setCurrentRow(row); });
+                const QString what = QStringLiteral("chart refresh, %1: %2")
+                                         .arg(wholeYear ? QStringLiteral("this year") : QStringLiteral("this month"),
+                                              chart.ListBox1->item(row)->text());
+                line(qPrintable(what), t, wholeYear ? 300 : 200, "ms",
+                     QStringLiteral("%1 points").arg(chart.QryTable->recordCount()));
+            }
+        }
+    }
     return 0;
 }

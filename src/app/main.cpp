@@ -2,6 +2,7 @@
 #include "CatalogueScreens.h"
 #include "DataDm.h"
 #include "MemberScreens.h"
+#include "AnalysisScreens.h"
 #include "MaintenanceScreens.h"
 #include "OrdersScreens.h"
 #include "MessageBox.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     RegisterOrdersScreens();
     RegisterMaintenanceScreens();
     RegisterStatisticsScreens();
+    RegisterAnalysisScreens();
     TdmData dm;
     std::unique_ptr<TfrmMain> frmMain = StartProgram(dm);
     if (!frmMain)

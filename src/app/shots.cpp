@@ -2,6 +2,7 @@
 // and saves a picture of the whole screen for every window it can open: the login, each tab of
 // the main window and every screen behind its actions, each as it stands on the desktop (run it
 // under a window manager, so the title bars are in the pictures).
+#include "AnalysisScreens.h"
 #include "Application.h"
 #include "CatalogueScreens.h"
 #include "DBGridEh.h"
@@ -27,7 +28,9 @@
 #include "uFrmCodeMan.h"
 #include "uFrmDataBack.h"
 #include "uFrmOperLogin.h"
+#include "ufrmEmpJBgl.h"
 #include "ufrmExcelImport.h"
+#include "ufrmHYSRawoke.h"
 #include "ufrmHYcltGL.h"
 #include "ufrmHYczEdit.h"
 #include "ufrmHYzhekouSet.h"
@@ -35,6 +38,7 @@
 #include "ufrmRZlistGL.h"
 #include "ufrmSQYWbillGL.h"
 #include "ufrmWQYWawoke.h"
+#include "ufrmSRinfoTJ.h"
 #include "ufrmYiWuJGedit.h"
 #include "ufrmYiWuJGset.h"
 #include "ufrmYiWuTZset.h"
@@ -43,10 +47,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -92,6 +98,7 @@ int main(int argc, char *argv[])
     RegisterMaintenanceScreens();
     RegisterOrdersScreens();
     RegisterStatisticsScreens();
+    RegisterAnalysisScreens();
 
     // Every modal window is shown as the clerk sees it, pictured and closed. The login lets
     // "admin" in (a typed password shows first); the operator list opens its editor once; the
@@ -207,6 +214,25 @@ int main(int argc, char *argv[])
         } else if (auto *back = qobject_cast<TFrmDataBack *>(d); back && !pathShown) {
             pathShown = true;
             back->sbBrowse->click();
+        } else if (auto *chart = qobject_cast<TfrmSRinfoTJ *>(d)) {
+            // The year by month as a line, the service types as a pie, then the list.
+            chart->dtpfromDate->setDate(QDate(chart->dtptoDate->date().year(), 1, 1));
+            chart->ListBox1->setCurrentRow(2);
+            chart->rb2->setChecked(true);
+            shoot(QStringLiteral("frmSRinfoTJ-line"));
+            chart->ListBox1->setCurrentRow(4);
+            shoot(QStringLiteral("frmSRinfoTJ-pie"));
+            chart->ListBox1->setCurrentRow(1);
+            chart->PageControl2->setCurrentWidget(chart->tsList);
+            shoot(QStringLiteral("frmSRinfoTJ-list"));
+        } else if (auto *birthday = qobject_cast<TfrmHYSRawoke *>(d)) {
+            birthday->rseDate2->setValue(31);
+            birthday->Refresh();
+            birthday->PageControl1->setCurrentWidget(birthday->tsDay);
+            shoot(QStringLiteral("frmHYSRawoke-days"));
+        } else if (auto *handover = qobject_cast<TfrmEmpJBgl *>(d)) {
+            handover->PageControl1->setCurrentWidget(handover->tsHistory);
+            shoot(QStringLiteral("frmEmpJBgl-history"));
         } else if (auto *wizard = qobject_cast<TfrmExcelImport *>(d)) {
             // Every page, read from the example workbook beside the program.
             wizard->edtXlsFileName->setText(AppDir() + QStringLiteral("sample.xls"));
@@ -234,8 +260,9 @@ int main(int argc, char *argv[])
     shoot(QStringLiteral("frmMain-pCLT"));
     frm->btnCancel->click();
     // The demo shop beside the program has the catalogue, members and orders to show.
-    for (const char *code : {"101", "102", "103", "104", "105", "106", "107", "111", "201", "202", "203", "204",
-                             "205", "305", "306", "303", "402", "403", "404", "405", "406", "407", "408", "409"})
+    for (const char *code : {"101", "102", "103", "104", "105", "106", "107", "109", "111", "201", "202", "203",
+                             "204", "205", "303", "304", "305", "306", "401", "402", "403", "404", "405", "406",
+                             "407", "408", "409"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
     frm->sbSYlist->click(); // today's intake, from the board
