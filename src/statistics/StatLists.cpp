@@ -84,7 +84,6 @@ Setup consumption()
     s.money1 = 2;
     s.colours1 = TStatScreen::TakenRule;
     s.statement = StatQueries::Consumption;
-    s.narrowWhileClear = true;
     s.onDemand = true;
     return s;
 }
@@ -129,7 +128,6 @@ Setup rewashed()
     s.colours1 = TStatScreen::TakenOnly;
     s.colours2 = TStatScreen::TakenRule;
     s.statement = StatQueries::Rewashed;
-    s.narrowWhileClear = true;
     return s;
 }
 
