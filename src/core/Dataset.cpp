@@ -146,7 +146,7 @@ void Dataset::open()
     Q_EMIT aboutToReset();
     m_conds = std::move(conds);
     m_rows = std::move(newRows);
-    m_pending.assign(size_t(m_rows.rowCount()), Pending{});
+    m_pending.clear(); // no edits yet: one slot per row is made on the first
     m_deletedIds.clear();
     m_deletedRows.clear();
     m_state = State::Browse;
@@ -261,7 +261,8 @@ bool Dataset::openOnDemand(const QString &base)
     for (int r = 0; r < page.rowCount(); ++r) {
         const qint64 id = qint64(page.number(r, idc));
         const int stored = m_rows.appendFrom(page, r);
-        m_pending.push_back(Pending{});
+        if (!m_pending.empty())
+            m_pending.push_back(Pending{});
         m_rowById.insert(id, stored);
         if (at.contains(id))
             m_view[size_t(at.value(id))] = stored;
@@ -318,7 +319,8 @@ void Dataset::fetchPage(int viewRow)
         if (it == at.end())
             continue;
         const int stored = m_rows.appendFrom(page, r);
-        m_pending.push_back(Pending{});
+        if (!m_pending.empty())
+            m_pending.push_back(Pending{});
         m_rowById.insert(id, stored);
         m_view[size_t(*it)] = stored;
         at.erase(it);
@@ -326,7 +328,8 @@ void Dataset::fetchPage(int viewRow)
     // Rows deleted by another counter since the keys were read show empty.
     for (auto it = at.cbegin(); it != at.cend(); ++it) {
         const int stored = m_rows.appendRow();
-        m_pending.push_back(Pending{});
+        if (!m_pending.empty())
+            m_pending.push_back(Pending{});
         m_view[size_t(it.value())] = stored;
     }
 }
@@ -403,7 +406,7 @@ void Dataset::fetchAll()
     m_sums.clear();
     m_fields = std::move(fields);
     m_rows = std::move(rows);
-    m_pending.assign(size_t(m_rows.rowCount()), Pending{});
+    m_pending.clear(); // no edits yet: one slot per row is made on the first
     rebuildView();
     Q_EMIT reset();
     int pos = m_view.empty() ? -1 : 0;
@@ -940,6 +943,7 @@ void Dataset::append()
     if (m_state == State::Edit || m_state == State::Insert)
         post();
     fetchForChange();
+    needPending();
     const int added = m_rows.appendRow();
     Pending p;
     p.inserted = true;
@@ -1015,9 +1019,12 @@ void Dataset::setValue(int col, const QVariant &v)
     Q_EMIT rowChanged(m_cur);
 }
 
+void Dataset::needPending() { m_pending.resize(size_t(m_rows.rowCount())); }
+
 void Dataset::post()
 {
     if (m_state == State::Edit) {
+        needPending();
         const int r = m_view[m_cur];
         if (m_rows.row(r) != m_editBackup && !m_pending[r].inserted) {
             if (!m_pending[r].modified)
@@ -1052,6 +1059,7 @@ void Dataset::deleteRecord()
     if (m_state == State::Insert)
         m_state = State::Browse;
     fetchForChange();
+    needPending();
     const int r = m_view[m_cur];
     if (!m_pending[r].inserted) {
         const int idc = fieldIndex(QStringLiteral("F_ID"));
@@ -1110,6 +1118,7 @@ int Dataset::applyUpdates(const QString &table)
     };
     auto colName = [&](int c) { return m_fields[c].column.isEmpty() ? m_fields[c].name : m_fields[c].column; };
     const int idc = fieldIndex(QStringLiteral("F_ID"));
+    needPending();
     // Changes and deletes find their row by F_ID; without it nothing may be written back.
     if (idc < 0 && (!m_deletedRows.empty() ||
                     std::any_of(m_pending.begin(), m_pending.end(), [](const Pending &p) { return p.modified; })))
@@ -1229,6 +1238,7 @@ void Dataset::cancelUpdates()
     if (m_state == State::Inactive || m_lazy) // rows fetched on demand were never edited
         return;
     m_state = State::Browse;
+    needPending();
     Q_EMIT aboutToReset();
     RowStore rows;
     rows.reset(m_fields.size());

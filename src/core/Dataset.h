@@ -169,7 +169,8 @@ private:
     QVariantMap m_params;
     QVector<FieldDef> m_fields;
     RowStore m_rows;
-    std::vector<Pending> m_pending; // parallel to m_rows
+    std::vector<Pending> m_pending; // parallel to m_rows once anything was edited, else empty
+    void needPending();
     std::vector<QVariant> m_deletedIds;
     std::vector<Row> m_deletedRows;
     std::vector<int> m_view;
