@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 // An empty text is a text, not a null.
@@ -10,6 +11,32 @@ QString decode(const char *p, std::uint32_t bytes)
     return bytes ? QString::fromUtf8(p, qsizetype(bytes)) : QString(QLatin1String(""));
 }
 } // namespace
+
+RowStore::Block::Block(std::size_t bytes, bool huge)
+{
+    if (huge) {
+        constexpr std::size_t Huge = 2 << 20;
+        m_mapped = (bytes + Huge - 1) / Huge * Huge + Huge;
+        void *p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        m_base = p;
+        m_data = reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(p) + Huge - 1) / Huge * Huge);
+        madvise(m_data, m_mapped - Huge, MADV_HUGEPAGE);
+    } else {
+        m_data = static_cast<char *>(std::calloc(bytes, 1));
+        if (!m_data)
+            throw std::bad_alloc();
+    }
+}
+
+RowStore::Block::~Block()
+{
+    if (m_mapped)
+        munmap(m_base, m_mapped);
+    else
+        std::free(m_data);
+}
 
 RowStore &RowStore::operator=(const RowStore &other)
 {
@@ -24,6 +51,11 @@ RowStore &RowStore::operator=(const RowStore &other)
 void RowStore::reset(int columns)
 {
     m_cols = columns;
+    // About 2 MB of cells per block, at least 1 024 rows.
+    m_shift = 10;
+    while ((std::size_t(1) << m_shift) * std::size_t(std::max(1, columns)) * sizeof(Cell) < (std::size_t(2) << 20))
+        ++m_shift;
+    m_mask = (1 << m_shift) - 1;
     m_rows = 0;
     m_used = 0;
     m_blocks.clear();
@@ -34,12 +66,9 @@ void RowStore::reset(int columns)
 
 int RowStore::appendRow()
 {
-    if (m_rows % BlockRows == 0 && size_t(m_rows / BlockRows) == m_blocks.size()) {
-        void *block = std::calloc(size_t(BlockRows) * size_t(std::max(1, m_cols)), sizeof(Cell));
-        if (!block)
-            throw std::bad_alloc();
-        m_blocks.emplace_back(static_cast<Cell *>(block));
-    }
+    if ((m_rows & m_mask) == 0 && size_t(m_rows >> m_shift) == m_blocks.size())
+        m_blocks.push_back(std::make_unique<Block>(
+            (std::size_t(1) << m_shift) * std::size_t(std::max(1, m_cols)) * sizeof(Cell), !m_blocks.empty()));
     const int r = m_rows++;
     if (r < m_used) {
         for (int c = 0; c < m_cols; ++c) {
@@ -61,7 +90,7 @@ void RowStore::eraseRow(int r)
         for (int c = 0; c < m_cols; ++c)
             at(k, c) = at(k + 1, c);
     --m_rows;
-    if (m_rows % BlockRows == 0 && size_t(m_rows / BlockRows) < m_blocks.size()) {
+    if ((m_rows & m_mask) == 0 && size_t(m_rows >> m_shift) < m_blocks.size()) {
         m_blocks.pop_back();
         m_used = m_rows;
     }
@@ -103,14 +132,14 @@ void RowStore::setText(int r, int c, const char *utf8, int bytes)
 {
     const size_t n = size_t(std::max(0, bytes));
     if (m_text.empty() || m_textUsed + n > m_textSize.back()) {
-        const size_t size = std::max(n, TextBlock);
-        m_text.emplace_back(new char[size]);
+        const size_t size = std::max(n, m_text.empty() ? TextBlock : LargeTextBlock);
+        m_text.push_back(std::make_unique<Block>(size, !m_text.empty()));
         m_textSize.push_back(size);
         m_textUsed = 0;
     }
     const size_t block = m_text.size() - 1;
     if (n)
-        std::memcpy(m_text[block].get() + m_textUsed, utf8, n);
+        std::memcpy(m_text[block]->data() + m_textUsed, utf8, n);
     Cell &x = put(r, c, Text);
     x.offset = (std::uint64_t(block) << 32) | std::uint64_t(m_textUsed);
     x.bytes = std::uint32_t(n);

@@ -62,11 +62,26 @@ private:
         std::uint32_t bytes;
         std::uint8_t tag;
     };
-    static constexpr int BlockRows = 1024;
-    static constexpr std::size_t TextBlock = 1 << 20;
+    // Zeroed memory; blocks after the first are mappings in huge pages, so filling a large
+    // result faults once per 2 MB rather than once per 4 KB.
+    class Block {
+    public:
+        Block(std::size_t bytes, bool huge);
+        ~Block();
+        Block(const Block &) = delete;
+        Block &operator=(const Block &) = delete;
+        char *data() const { return m_data; }
+
+    private:
+        char *m_data = nullptr;
+        void *m_base = nullptr;
+        std::size_t m_mapped = 0;
+    };
+    static constexpr std::size_t TextBlock = 1 << 20, LargeTextBlock = 4 << 20;
     Cell &at(int r, int c) const
     {
-        return m_blocks[size_t(r / BlockRows)][size_t(r % BlockRows) * size_t(m_cols) + size_t(c)];
+        return reinterpret_cast<Cell *>(
+            m_blocks[size_t(r >> m_shift)]->data())[size_t(r & m_mask) * size_t(m_cols) + size_t(c)];
     }
     const Cell &cell(int r, int c) const { return at(r, c); }
     Cell &put(int r, int c, Tag t)
@@ -76,19 +91,21 @@ private:
         x.bytes = 0;
         return x;
     }
-    const char *textOf(const Cell &x) const { return m_text[size_t(x.offset >> 32)].get() + (x.offset & 0xffffffffu); }
+    const char *textOf(const Cell &x) const
+    {
+        return m_text[size_t(x.offset >> 32)]->data() + (x.offset & 0xffffffffu);
+    }
     int m_cols = 0;
     int m_rows = 0;
-    struct FreeBlock {
-        void operator()(Cell *p) const { std::free(p); }
-    };
-    // Zeroed on allocation (a null cell is all zeros), so fresh rows need no writing; rows
-    // below the high-water mark were used before and are cleared when appended again.
-    std::vector<std::unique_ptr<Cell[], FreeBlock>> m_blocks;
+    // Rows per block: a power of two of about 2 MB of cells. Blocks are zeroed (a null cell is
+    // all zeros), so fresh rows need no writing; rows below the high-water mark were used
+    // before and are cleared when appended again.
+    int m_shift = 10, m_mask = 1023;
+    std::vector<std::unique_ptr<Block>> m_blocks;
     int m_used = 0;
     // Texts: blocks of TextBlock bytes (a longer text gets a block of its own); a cell refers
     // to block << 32 | position.
-    std::vector<std::unique_ptr<char[]>> m_text;
+    std::vector<std::unique_ptr<Block>> m_text;
     std::vector<std::size_t> m_textSize;
     std::size_t m_textUsed = 0; // of the last block
 };
