@@ -322,16 +322,6 @@ void TStatScreen::applyClientFilter()
         on = !cbIFqz->isChecked();
     if (cbFlag)
         on = !cbFlag->isChecked();
-    if (!on && m_narrowed && QryTable->active()) {
-        // The rows read hold no closed order: read them again without the condition.
-        m_narrowed = false;
-        m_rowsHoldTaken = true;
-        QryTable->setFiltered(false);
-        dmData->OpenQuery(m_fullSql, QryTable);
-        if (QryDetail && QryTable->active())
-            dmData->OpenQuery(StatQueries::OrderLines(), QryDetail);
-        return;
-    }
     // Rows read while the box was clear hold no taken garment: filtering them would only
     // read every page of a long result for nothing.
     if (!m_rowsHoldTaken)
@@ -341,12 +331,9 @@ void TStatScreen::applyClientFilter()
 
 void TStatScreen::DoQuery()
 {
-    QString sql = m_fullSql = QueryText();
+    const QString sql = QueryText();
     const bool boxClear = cbIFqz && !cbIFqz->isChecked();
-    m_narrowed = m_setup.narrowWhileClear && boxClear;
-    if (m_narrowed)
-        sql = StatQueries::OnlyOpenOrders(sql);
-    m_rowsHoldTaken = !(boxClear && (m_setup.statementDropsTaken || m_setup.narrowWhileClear));
+    m_rowsHoldTaken = !(boxClear && m_setup.statementDropsTaken);
     if (!m_rowsHoldTaken)
         QryTable->setFiltered(false); // the statement already leaves taken rows out
     if (!dmData->OpenQuery(sql, QryTable)) {

@@ -50,10 +50,6 @@ public:
         // True when the statement itself drops taken rows while the box is clear, so the
         // client filter has nothing to hide.
         bool statementDropsTaken = false;
-        // While the box is clear the query itself leaves closed orders out (the client
-        // filter would hide them anyway); ticking the box reads the full rows again, so a
-        // year of orders is not read only to be hidden.
-        bool narrowWhileClear = false;
     };
 
     TStatScreen(const Setup &setup, QWidget *parent);
@@ -104,8 +100,6 @@ private:
     Setup m_setup;
     bool m_shown = false;
     bool m_rowsHoldTaken = true;
-    bool m_narrowed = false;
-    QString m_fullSql;
     class QGridLayout *m_grid = nullptr;
     int m_col = 0, m_row = 0;
 };

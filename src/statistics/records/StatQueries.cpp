@@ -173,13 +173,6 @@ QString Cancelled(const Filter &f)
            orderFilters(f, QStringLiteral("XYbillM"), true) + QStringLiteral("Order By F_CXdate ");
 }
 
-QString OnlyOpenOrders(const QString &orderSql)
-{
-    const int at = orderSql.lastIndexOf(QStringLiteral("Order By "));
-    const QString cond = QStringLiteral("and m.F_IFqz = false ");
-    return at < 0 ? orderSql + cond : orderSql.left(at) + cond + orderSql.mid(at);
-}
-
 QString OrderLines() { return QStringLiteral("select * from XYbillD where F_code = :F_code order by F_ID"); }
 
 QString Reminder(const QString &from, const QString &to)

@@ -40,8 +40,6 @@ QString Cancelled(const Filter &f);
 QString Rewashed(const Filter &f);
 // Orders by pick-up date: fromDate/toDate are the pick-up range, fromDate1/toDate1 registration.
 QString Overdue(const Filter &f);
-// An order statement (alias m) narrowed to orders not yet closed.
-QString OnlyOpenOrders(const QString &orderSql);
 // The garment lines of the master row's order, parameter :F_code.
 QString OrderLines();
 
