@@ -1,7 +1,10 @@
-// Times the spreadsheet export of a large order list (200 000 rows, 15 columns of text, codes
-// with leading zeros, money, counts, date-times and a yes/no column) through the list screens'
-// own call, progress dialog included, and prints the peak memory the export adds to the loaded
-// list. Target: under 5 s and under 150 MB.
+// Times the spreadsheet export of a large order list of the demo shop (its newest 200 000
+// orders, 15 columns of text, codes with leading zeros, money, counts, date-times and a yes/no
+// column) through the list screens' own call, progress dialog included, and prints the peak
+// memory the export adds to the loaded list. Target: under 5 s and under 150 MB.
+//
+//   bench_export [DATABASE]   a copy of DATABASE (made by "corvane-sql --demo FOLDER"), or
+//                             without it a demo of four years made on the spot
 #include "BenchDb.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
@@ -53,32 +56,20 @@ int main(int argc, char *argv[])
     BenchOffscreen();
     QApplication app(argc, argv);
     TempDb bench;
+    if (!OpenBenchShop(bench, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), 4))
+        return 1;
     TdmData &dm = bench.dm();
-
+    // The newest 200 000 orders, as a list by date from the oldest of them (all of a smaller shop).
     const int rows = 200000;
+    const QString from = dm.ScalarText(
+        QStringLiteral("select F_beginDate from XYbillM order by F_beginDate desc limit 1 offset %1").arg(rows - 1));
+    std::printf("list: the orders received since %s\n", from.isEmpty() ? "the first" : qPrintable(from));
     QElapsedTimer t;
     t.start();
-    dm.ADOcnn.execScript(
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO XYbillM(F_code,F_beginDate,F_endDate,F_KHcode,F_KHname,F_KHphone,F_KHjibie,F_YSprice,"
-            "F_YWnum,F_Jifen,F_SSprice,F_YHprice,F_IFzf,F_IFqz,F_memo1) "
-            "SELECT printf('XY%08d', i), "
-            "printf('20%02d-%02d-%02d %02d:%02d:%02d', 15 + i % 10, 1 + i % 12, 1 + i % 28, 8 + i % 12, i % 60, "
-            "(i * 7) % 60), "
-            "CASE WHEN i % 4 = 0 THEN '1900-08-14' ELSE printf('20%02d-%02d-%02d', 15 + i % 10, 1 + (i + 1) % 12, "
-            "1 + i % 28) END, "
-            "printf('%06d', i % 20000), "
-            "CASE i % 5 WHEN 0 THEN '张三' WHEN 1 THEN '李四' WHEN 2 THEN '王五' WHEN 3 THEN '赵六' ELSE '散客' END, "
-            "printf('1%010d', (i * 7919) % 1000000000), CASE i % 3 WHEN 0 THEN '金卡' WHEN 1 THEN '银卡' ELSE '' END, "
-            "((i * 7919) % 3000) / 2.0, 1 + i % 7, (i * 13) % 5000, ((i * 7919) % 3000) / 2.0 * 0.9, "
-            "((i * 7919) % 3000) / 2.0 * 0.1, CASE i % 2 WHEN 0 THEN '已付款' ELSE '未付款' END, i % 2, "
-            "CASE WHEN i % 17 = 0 THEN '加急，衣领处有污渍' ELSE '' END FROM n")
-            .arg(rows - 1));
-    std::printf("fixture: %d orders in %lld ms\n", rows, t.elapsed());
 
     Dataset qry(&dm.ADOcnn, QStringLiteral("QryMain"));
-    qry.setSql(QStringLiteral("select * from XYbillM order by F_ID"));
+    qry.setSql(QStringLiteral("select * from XYbillM where F_beginDate >= '") + from +
+               QStringLiteral("' order by F_ID"));
     DBGridEh grid;
     grid.setObjectName(QStringLiteral("DBGridEh1"));
     grid.resize(1000, 600);

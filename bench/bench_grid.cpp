@@ -1,12 +1,16 @@
-// Times the grid on a large garment-line list: the query opened into a shown grid, a title
-// click on the amount column, and the footer sums the clerk sees under it.
+// Times the grid on a large garment-line list of the demo shop, a year of garment lines: the
+// query opened into a shown grid, a title click on the amount column, and the footer sums the
+// clerk sees under it.
+//
+//   bench_grid [DATABASE]   a copy of DATABASE (made by "corvane-sql --demo FOLDER"), or
+//                           without it a demo of two years made on the spot
 #include "BenchDb.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "GridOps.h"
 #include "PubUnit.h"
-#include "Schema.h"
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -15,28 +19,22 @@ int main(int argc, char *argv[])
     BenchOffscreen();
     QApplication app(argc, argv);
     TempDb bench;
+    if (!OpenBenchShop(bench, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), 2))
+        return 1;
     TdmData &dm = bench.dm();
-
-    // Years of a busy counter: 200 000 garment lines, a few per order.
-    const int rows = 200000;
+    // The year up to the shop's newest order.
+    const QDate newest = QDate::fromString(
+        dm.ScalarText(QStringLiteral("select max(F_beginDate) from XYbillM")).left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString from = newest.addYears(-1).addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    std::printf("list: the garment lines of the orders received from %s to %s\n", qPrintable(from),
+                qPrintable(newest.toString(QStringLiteral("yyyy-MM-dd"))));
     QElapsedTimer t;
     t.start();
-    dm.ADOcnn.execScript(
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO XYbillD(F_code,F_YWcode,F_YWname,F_YWguahao,F_FWtype,F_pinPai,F_yanse,F_price,F_rate,"
-            "F_amount,F_totalprice,F_memo1,F_IFqz) "
-            "SELECT printf('XY%08d', i / 3), printf('%03d', i % 40), "
-            "CASE i % 5 WHEN 0 THEN '衬衫' WHEN 1 THEN '西裤' WHEN 2 THEN '大衣' WHEN 3 THEN '羽绒服' ELSE '领带' END, "
-            "printf('%05d', i % 99999), CASE i % 2 WHEN 0 THEN '干洗' ELSE '水洗' END, '', "
-            "CASE i % 3 WHEN 0 THEN '黑' WHEN 1 THEN '白' ELSE '蓝' END, "
-            "(i * 7919) % 300 + 0.5, 1, 1 + i % 3, ((i * 7919) % 300 + 0.5) * (1 + i % 3), "
-            "CASE WHEN i % 17 = 0 THEN '加急' ELSE '' END, i % 2 FROM n")
-            .arg(rows - 1));
-    std::printf("fixture: %d garment lines in %lld ms\n", rows, t.elapsed());
 
     Dataset qry(&dm.ADOcnn, QStringLiteral("QryDetail"));
-    qry.setSql(QStringLiteral("select * from XYbillD"));
+    qry.setSql(QStringLiteral("select d.* from XYbillD as d inner join XYbillM as m on d.F_code = m.F_code "
+                              "where m.F_beginDate >= '") +
+               from + QStringLiteral("'"));
     DBGridEh grid;
     grid.setObjectName(QStringLiteral("DBGridEh1"));
     grid.resize(1000, 600);

@@ -1,13 +1,17 @@
-// Times the operation log viewer's month query on a large log: the statement of "查询" run
-// into the grid, as the clerk sees it after pressing the button.
+// Times the operation log viewer's month query on the demo shop's log: the statement of "查询"
+// run into the grid for the last whole month of the log, as the clerk sees it after pressing
+// the button on that month's last evening.
+//
+//   bench_logviewer [DATABASE]   a copy of DATABASE (made by "corvane-sql --demo FOLDER"), or
+//                                without it a demo of two years made on the spot
 #include "BenchDb.h"
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "PubUnit.h"
-#include "Schema.h"
 #include "ufrmRZlistGL.h"
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -16,24 +20,17 @@ int main(int argc, char *argv[])
     BenchOffscreen();
     QApplication app(argc, argv);
     TempDb bench;
+    if (!OpenBenchShop(bench, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), 2))
+        return 1;
     TdmData &dm = bench.dm();
-
-    // A year and a half of a busy counter: 400 000 log lines, about 22 000 a month.
-    const int rows = 400000;
+    const QDate newest = QDate::fromString(dm.ScalarText(QStringLiteral("select max(F_OperDate) from LogRec")).left(10),
+                                           QStringLiteral("yyyy-MM-dd"));
+    const QDate monthEnd = QDate(newest.year(), newest.month(), 1).addDays(-1);
+    std::printf("%d log lines, the month up to %s\n", dm.ScalarInt(QStringLiteral("select count(*) from LogRec")),
+                qPrintable(monthEnd.toString(QStringLiteral("yyyy-MM-dd"))));
+    Clock::setFixed(QDateTime(monthEnd, QTime(23, 59, 59)));
     QElapsedTimer t;
     t.start();
-    dm.ADOcnn.execScript(
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO LogRec(F_EmpName,F_OperType,F_OperDate,F_OperTime) "
-                       "SELECT CASE i % 4 WHEN 0 THEN 'admin' WHEN 1 THEN '张三' WHEN 2 THEN '李四' ELSE '王五' END, "
-                       "CASE i % 5 WHEN 0 THEN '收取衣物管理！' WHEN 1 THEN '取衣结单管理！' WHEN 2 THEN '会员充值！' "
-                       "WHEN 3 THEN '操作员登录成功！' ELSE '返回重洗管理！' END, "
-                       "date('2023-07-01', '+' || (i * 548 / %1) || ' days'), "
-                       "printf('%02d:%02d:%02d', 8 + (i % 12), i % 60, (i * 7) % 60) FROM n")
-            .arg(rows - 1));
-    std::printf("fixture: %d log lines in %lld ms\n", rows, t.elapsed());
-
-    Clock::setFixed(QDateTime(QDate(2024, 12, 31), QTime(18, 0)));
     TfrmRZlistGL frm;
     frm.show();
     QApplication::processEvents();

@@ -15,12 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -66,32 +64,15 @@ int main(int argc, char *argv[])
 {
     BenchOffscreen();
     QApplication app(argc, argv);
-    std::unique_ptr<TempDb> fixture;
-    std::unique_ptr<QTemporaryDir> copyDir;
-    std::unique_ptr<TdmData> own;
-    TdmData *dm = nullptr;
+    TempDb bench;
+    TdmData *dm = &bench.dm();
     QElapsedTimer t;
     t.start();
     if (argc > 1) {
         // A copy, so the card replacement leaves the given database as it was.
-        copyDir = std::make_unique<QTemporaryDir>();
-        const QString copy = copyDir->filePath(QStringLiteral("Tolmira.db"));
-        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), copy)) {
-            std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+        if (!OpenBenchShop(bench, QString::fromLocal8Bit(argv[1]), 0))
             return 2;
-        }
-        own = std::make_unique<TdmData>();
-        QString error;
-        if (!own->ConnectTo(copy, &error)) {
-            std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(error));
-            return 2;
-        }
-        dm = own.get();
-        CurOperName = QStringLiteral("admin");
-        dm->LoadSettingSlots();
     } else {
-        fixture = std::make_unique<TempDb>();
-        dm = &fixture->dm();
         buildFixture(*dm);
     }
     // The member with the most orders (the walk-in member aside), topped up to 1 000 orders from

@@ -124,22 +124,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     TempDb bench;
+    if (!OpenBenchShop(bench, QString::fromLocal8Bit(argv[1]), 0))
+        return 1;
     TdmData &dm = bench.dm();
-    QElapsedTimer t;
-    t.start();
-    dm.ADOcnn.close();
-    QFile::remove(bench.dbFile());
-    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), bench.dbFile())) {
-        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
-        return 1;
-    }
-    QString error;
-    if (!dm.ConnectTo(bench.dbFile(), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    bench.logInAs(QStringLiteral("admin"));
-    std::printf("database copied and connected in %lld ms\n", t.elapsed());
     const QDate today = Clock::today();
     const double rssBefore = residentMb("VmRSS:");
 
