@@ -34,16 +34,15 @@ int main(int argc, char *argv[])
     if (!OpenBenchShop(bench, database, 1))
         return 1;
     TdmData &dm = bench.dm();
-    // The list from the day of the order that holds the ROWS-th newest garment line, as the
-    // screen lists a period of registration dates.
+    // The garment lines received since the order that holds the ROWS-th newest one.
     const QString oldest =
         dm.ScalarText(QStringLiteral("select F_code from XYbillD order by F_ID desc limit 1 offset %1").arg(rows - 1));
     const QString from = oldest.isEmpty()
                              ? QStringLiteral("1900-08-14")
                              : dm.ScalarText(QStringLiteral("select F_beginDate from XYbillM where F_code = '") +
-                                             QuoteSql(oldest) + QStringLiteral("'"))
-                                   .left(10);
-    const QString to = dm.ScalarText(QStringLiteral("select max(F_beginDate) from XYbillM")).left(10);
+                                             QuoteSql(oldest) + QStringLiteral("'"));
+    const QString to = dm.ScalarText(QStringLiteral("select max(F_beginDate) from XYbillM"));
+    std::printf("list: the garment lines received from %s to %s\n", qPrintable(from), qPrintable(to));
 
     const QString sql =
         QStringLiteral(
@@ -69,7 +68,8 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "cannot load %s\n", qPrintable(templ));
             return 1;
         }
-        report.SetText(QStringLiteral("MemoDate"), QStringLiteral("登记日期：自 %1 至 %2").arg(from, to));
+        report.SetText(QStringLiteral("MemoDate"),
+                       QStringLiteral("登记日期：自 %1 至 %2").arg(from.left(10), to.left(10)));
         report.SetDataset(QStringLiteral("frxDM"), &list);
         const qint64 t0 = t.elapsed();
         report.PrepareReport();
