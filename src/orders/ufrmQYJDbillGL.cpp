@@ -78,15 +78,16 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
         g->addWidget(new QLabel(caption, owner), row, col * 2);
         g->addWidget(w, row, col * 2 + 1);
     };
+    // Two rows of four, so the lines keep the room on a small screen.
     put(mg, member, 0, 0, QStringLiteral("会员卡号："), edtKHcode);
     put(mg, member, 0, 1, QStringLiteral("会员名称："), edtKHname);
     put(mg, member, 0, 2, QStringLiteral("会员级别："), edtKHjibie);
+    put(mg, member, 0, 3, QStringLiteral("联系电话："), edtKHphone);
     put(mg, member, 1, 0, QStringLiteral("消费总额："), ceXFprice);
     put(mg, member, 1, 1, QStringLiteral("消费次数："), rceXFnum);
     put(mg, member, 1, 2, QStringLiteral("卡上余额："), ceYEprice);
-    put(mg, member, 2, 0, QStringLiteral("联系电话："), edtKHphone);
-    put(mg, member, 2, 1, QStringLiteral("经 手 人："), edtEmpName);
-    for (int c : {1, 3, 5})
+    put(mg, member, 1, 3, QStringLiteral("经 手 人："), edtEmpName);
+    for (int c : {1, 3, 5, 7})
         mg->setColumnStretch(c, 1);
 
     auto *order = new QGroupBox(QStringLiteral("交易信息"), this);
@@ -104,12 +105,12 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
     auto *og = new QGridLayout(order);
     put(og, order, 0, 0, QStringLiteral("取衣日期："), dtpEndDate);
     put(og, order, 0, 1, QStringLiteral("应收金额："), ceYSprice);
-    put(og, order, 0, 2, QStringLiteral("可得积分："), rceJifen);
+    put(og, order, 0, 2, QStringLiteral("优惠金额："), ceYHprice);
+    put(og, order, 0, 3, QStringLiteral("实收金额："), ceSSprice);
     put(og, order, 1, 0, QStringLiteral("衣物数量："), rceYWnum);
-    put(og, order, 1, 1, QStringLiteral("优惠金额："), ceYHprice);
+    put(og, order, 1, 1, QStringLiteral("可得积分："), rceJifen);
     put(og, order, 1, 2, QStringLiteral("重 洗 否："), edtIFcx);
-    put(og, order, 2, 1, QStringLiteral("实收金额："), ceSSprice);
-    for (int c : {1, 3, 5})
+    for (int c : {1, 3, 5, 7})
         og->setColumnStretch(c, 1);
     // The payment's parts, kept for the save.
     NAMED(ceXJ, this, 8);
@@ -140,10 +141,10 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
     Memo2->setTabChangesFocus(true);
     Memo2->setFixedHeight(44);
     NAMED(cbBFzfFlag, QStringLiteral("先领取部分衣物，最后结帐"), this);
-    auto *more = new QGridLayout;
-    more->addWidget(new QLabel(QStringLiteral("备    注："), this), 0, 0, Qt::AlignTop);
-    more->addWidget(Memo2, 0, 1);
-    more->addWidget(cbBFzfFlag, 1, 1);
+    auto *more = new QHBoxLayout;
+    more->addWidget(new QLabel(QStringLiteral("备    注："), this), 0, Qt::AlignTop);
+    more->addWidget(Memo2, 1);
+    more->addWidget(cbBFzfFlag, 0, Qt::AlignTop);
 
     NAMED(Button5, QStringLiteral("单据打印"), this);
     NAMED(Button6, QStringLiteral("单据设置"), this);
