@@ -171,4 +171,5 @@ private:
     std::vector<PanelGroup> m_panelGroups;
     QLabel *m_panels[5] = {};
     bool m_shown = false;
+    bool m_memberStale = false; // the receiving tab awaits a refresh after a save elsewhere
 };

@@ -350,7 +350,12 @@ QString TfrmMain::CurrentOrderCode() const
 
 void TfrmMain::RefreshAfterSave()
 {
-    ShowMember(m_board->MemberCode());
+    // The receiving tab out of sight is read again when it comes back: the walk-in customer's
+    // years of orders would slow every pick-up save.
+    if (RPClist->currentWidget() == ti301)
+        ShowMember(m_board->MemberCode());
+    else
+        m_memberStale = true;
     if (m_board->QryMain2->active())
         OpenOpenOrders();
 }
@@ -358,7 +363,9 @@ void TfrmMain::RefreshAfterSave()
 void TfrmMain::onTabChanged(int index)
 {
     QWidget *page = RPClist->widget(index);
-    if (page == ti301 && !m_board->QryMain1->active())
+    if (page == ti301 && m_memberStale)
+        ShowMember(m_board->MemberCode());
+    else if (page == ti301 && !m_board->QryMain1->active())
         OpenMemberOrders();
     else if (page == ti302 && !m_board->QryMain2->active())
         OpenOpenOrders();
@@ -366,6 +373,7 @@ void TfrmMain::onTabChanged(int index)
 
 void TfrmMain::ShowMember(const QString &code)
 {
+    m_memberStale = false;
     boardRead([&] { showMemberPanel(m_board->ShowMember(code)); });
 }
 

@@ -45,6 +45,7 @@ struct Counter : TempDb {
         frm = std::make_unique<TfrmMain>();
         frm->ApplyPermissions();
         frm->show();
+        frm->ShowMember("HY001");
         frm->RPClist->setCurrentWidget(frm->ti302);
         frm->OpenOrders()->locate("F_code", No);
     }
@@ -142,6 +143,9 @@ private Q_SLOTS:
         // The board again lists every line of the order it stands on.
         QCOMPARE(db.frm->OpenOrderLines()->recordCount(), inShop ? 3 : 0);
         QCOMPARE(db.dm().ScalarText("select F_empName from XYbillM"), QString("admin"));
+        // The receiving tab shows the member's count as saved once it is in sight again.
+        db.frm->RPClist->setCurrentWidget(db.frm->ti301);
+        QCOMPARE(db.frm->lblXFnum->text(), member.section('|', 0, 0));
     }
 
     void noTickDoesNothingAndCancelKeepsLines()
