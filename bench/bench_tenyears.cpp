@@ -15,6 +15,7 @@
 #include "HandoverStore.h"
 #include "Modal.h"
 #include "OrderBoxes.h"
+#include "OrdersScreens.h"
 #include "PubUnit.h"
 #include "StatLists.h"
 #include "uDLGxysfGL.h"
@@ -22,6 +23,7 @@
 #include "ufrmEmpJBgl.h"
 #include "ufrmHYSRawoke.h"
 #include "ufrmMain.h"
+#include "ufrmQYJDbillGL.h"
 #include "ufrmSQYWbillGL.h"
 #include "ufrmSRinfoTJ.h"
 #include "ufrmWQYWawoke.h"
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
@@ -274,6 +277,56 @@ int main(int argc, char *argv[])
     }
     line("pick-up search, one keystroke (median)", median(keys), 100, "ms",
          QStringLiteral("worst %1 ms").arg(*std::max_element(keys.begin(), keys.end()), 0, 'f', 1));
+
+    // A receipt scanned into the pick-up search: Enter to the pick-up window shown; then that
+    // window's save of every garment with the payment window answered, board refreshed.
+    {
+        const QStringList scanned = dm.TextColumn(QStringLiteral(
+            "select top 3 F_code from XYbillM where F_IFqz = false and F_useFlag = false and F_IFzf = '未付款' and "
+            "F_code in (select F_code from XYbillD where F_IFqz = false) order by F_code desc"));
+        std::vector<double> opens, saves;
+        int garments = 0;
+        RegisterOrdersScreens();
+        frm->RefreshActionStates();
+        QElapsedTimer sinceEnter;
+        SetModalHook([&](QDialog *dlg) {
+            if (auto *pay = qobject_cast<TDLGxysfGL *>(dlg)) {
+                pay->ceSKprice->setValue(pay->ceSSprice->value());
+                pay->Button1->click();
+                return pay->result();
+            }
+            auto *w = qobject_cast<TfrmQYJDbillGL *>(dlg);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->show();
+            QApplication::processEvents();
+            opens.push_back(sinceEnter.nsecsElapsed() / 1e6);
+            QAbstractItemModel *lines = w->DBGridEh1->model();
+            garments = lines->rowCount();
+            for (int r = 0; r < lines->rowCount(); ++r)
+                lines->setData(lines->index(r, 0), int(Qt::Checked), Qt::CheckStateRole);
+            saves.push_back(ms([&] { w->Button3->click(); }));
+            w->hide();
+            return w->result();
+        });
+        for (const QString &no : scanned) {
+            {
+                const QSignalBlocker quiet(frm->Edit2); // the keystrokes' searches are measured above
+                frm->Edit2->setText(no);
+            }
+            sinceEnter.start();
+            Q_EMIT frm->Edit2->returnPressed();
+        }
+        SetModalHook(nullptr);
+        if (opens.empty()) {
+            std::printf("no unpaid open order to scan\n");
+        } else {
+            line("scan a receipt: Enter to the pick-up window shown (median)", median(opens), 100, "ms",
+                 QStringLiteral("%1 receipts").arg(opens.size()));
+            line("pick-up save of every garment, paid (board refreshed)", median(saves), 100, "ms",
+                 QStringLiteral("%1 garments in the last").arg(garments));
+        }
+    }
     frm.reset();
 
     // The statistics lists with their default periods (this year, today) from "查询" to a

@@ -35,6 +35,7 @@
 #include "ufrmHYczEdit.h"
 #include "ufrmHYzhekouSet.h"
 #include "ufrmMain.h"
+#include "ufrmQYJDbillGL.h"
 #include "ufrmRZlistGL.h"
 #include "ufrmSQYWbillGL.h"
 #include "ufrmWQYWawoke.h"
@@ -128,6 +129,13 @@ int main(int argc, char *argv[])
             shoot(QStringLiteral("frmSQYWbillGL-lines"));
             receive->Button3->click();
             result = receive->result();
+        } else if (auto *pickUp = qobject_cast<TfrmQYJDbillGL *>(d)) {
+            // Two garments ticked and their receipt shown; nothing is saved.
+            QAbstractItemModel *lines = pickUp->DBGridEh1->model();
+            for (int r = 0; r < std::min(2, lines->rowCount()); ++r)
+                lines->setData(lines->index(r, 0), int(Qt::Checked), Qt::CheckStateRole);
+            shoot(QStringLiteral("frmQYJDbillGL-ticked"));
+            pickUp->Button5->click();
         } else if (auto *picker = qobject_cast<TDLGyiwuXZ *>(d)) {
             picker->ChooseCurrent();
             picker->ChooseCurrent();
@@ -272,6 +280,13 @@ int main(int argc, char *argv[])
     frm->ShowMember(QStringLiteral("000000"));
     frm->ActionByCode(QStringLiteral("301"))->trigger();
     shoot(QStringLiteral("frmMain-received"));
+    // A receipt scanned into the pick-up search: an unpaid order with garments in the shop.
+    frm->RPClist->setCurrentWidget(frm->ti302);
+    frm->Edit2->setText(dm.ScalarText(QStringLiteral(
+        "select top 1 F_code from XYbillM where F_IFqz = false and F_useFlag = false and F_IFzf = '未付款' and "
+        "F_code in (select F_code from XYbillD where F_IFqz = false group by F_code having count(*) > 2) "
+        "order by F_code desc")));
+    Q_EMIT frm->Edit2->returnPressed();
     // Reached from the garment line details, which have no window of their own here yet.
     TDLGselectCheckStr::Choose(QStringLiteral("纽扣，毛领"), 1, QStringLiteral("附件项目列表"), frm.get());
     return 0;

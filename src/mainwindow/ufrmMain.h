@@ -153,6 +153,8 @@ private:
     void hideMemberSearch();
     void updateTotals1();
     void updateTotals2();
+    // Enter in the pick-up search: a scanned receipt opens its order, any other text searches.
+    void Edit2Enter();
     void setupBoardGrid(DBGridEh *grid, Dataset *ds, const QList<QPair<QString, QString>> &columns);
     // Runs a read of the board's store; a database failure shows the open failure message.
     template <class F> bool boardRead(F &&read);
@@ -169,4 +171,5 @@ private:
     std::vector<PanelGroup> m_panelGroups;
     QLabel *m_panels[5] = {};
     bool m_shown = false;
+    bool m_memberStale = false; // the receiving tab awaits a refresh after a save elsewhere
 };

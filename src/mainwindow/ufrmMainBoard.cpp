@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -318,6 +319,7 @@ QWidget *TfrmMain::createPickUpTab()
 
     ConnectGuarded(Edit2, &QLineEdit::textChanged, this, &TfrmMain::OpenOpenOrders);
     ConnectGuarded(sbFind2, &QToolButton::clicked, this, &TfrmMain::OpenOpenOrders);
+    ConnectGuarded(Edit2, &QLineEdit::returnPressed, this, &TfrmMain::Edit2Enter);
     ConnectGuarded(DBGridEh3, &QAbstractItemView::doubleClicked, this, [this] { pressKeyButton(sbBtn11); });
     ConnectGuarded(b->QryMain2, &Dataset::currentChanged, this, &TfrmMain::updateTotals2);
     return page;
@@ -348,7 +350,12 @@ QString TfrmMain::CurrentOrderCode() const
 
 void TfrmMain::RefreshAfterSave()
 {
-    ShowMember(m_board->MemberCode());
+    // The receiving tab out of sight is read again when it comes back: the walk-in customer's
+    // years of orders would slow every pick-up save.
+    if (RPClist->currentWidget() == ti301)
+        ShowMember(m_board->MemberCode());
+    else
+        m_memberStale = true;
     if (m_board->QryMain2->active())
         OpenOpenOrders();
 }
@@ -356,7 +363,9 @@ void TfrmMain::RefreshAfterSave()
 void TfrmMain::onTabChanged(int index)
 {
     QWidget *page = RPClist->widget(index);
-    if (page == ti301 && !m_board->QryMain1->active())
+    if (page == ti301 && m_memberStale)
+        ShowMember(m_board->MemberCode());
+    else if (page == ti301 && !m_board->QryMain1->active())
         OpenMemberOrders();
     else if (page == ti302 && !m_board->QryMain2->active())
         OpenOpenOrders();
@@ -364,6 +373,7 @@ void TfrmMain::onTabChanged(int index)
 
 void TfrmMain::ShowMember(const QString &code)
 {
+    m_memberStale = false;
     boardRead([&] { showMemberPanel(m_board->ShowMember(code)); });
 }
 
@@ -485,6 +495,27 @@ void TfrmMain::updateTotals2()
     lblJYcode2->setText(BoardStore::TotalCodeText(q));
     lblYSprice2->setText(BoardStore::TotalDueText(q));
     lblSSprice2->setText(BoardStore::TotalPaidText(q));
+}
+
+void TfrmMain::Edit2Enter()
+{
+    const QString text = Edit2->text().trimmed();
+    bool scanned = false;
+    if (!boardRead([&] { scanned = m_board->OpenScannedOrder(text); }))
+        return;
+    if (!scanned) {
+        OpenOpenOrders();
+        return;
+    }
+    // The pick-up action as its key runs it: only when permitted.
+    pressKeyButton(sbBtn11);
+    // Ready for the next receipt: the box empty, every open order listed, this one current.
+    {
+        const QSignalBlocker quiet(Edit2);
+        Edit2->clear();
+    }
+    OpenOpenOrders();
+    boardRead([&] { m_board->QryMain2->locate(QStringLiteral("F_code"), text); });
 }
 
 void TfrmMain::runBoardReceive()

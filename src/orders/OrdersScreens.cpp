@@ -1,6 +1,7 @@
 #include "OrdersScreens.h"
 #include "DispFormPos.h"
 #include "Screens.h"
+#include "ufrmQYJDbillGL.h"
 #include "ufrmSQYWbillGL.h"
 #include <QLabel>
 
@@ -14,5 +15,14 @@ void RegisterOrdersScreens()
         if (call.placement >= 0)
             DispFormPos(&window, call.placement);
         window.ShowForCustomer(call.board->MemberCode());
+    });
+    // Pick-up: the board has opened the order's lines still in the shop.
+    RegisterScreen(QStringLiteral("302"), [](const ScreenCall &call) {
+        if (!call.board || !call.board->OpenOrderLines() || !call.board->OpenOrders())
+            return;
+        TfrmQYJDbillGL window(call.parent, call.board);
+        if (call.placement >= 0)
+            DispFormPos(&window, call.placement);
+        window.Execute(1);
     });
 }

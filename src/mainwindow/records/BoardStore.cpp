@@ -107,6 +107,19 @@ void BoardStore::OpenOpenOrders(const QString &searchText)
     m_dm.Open(*QryDetail2, QryDetail2->sql());
 }
 
+bool BoardStore::OpenScannedOrder(const QString &text)
+{
+    const QString no = text.trimmed();
+    if (no.isEmpty() || m_dm.ScalarInt(QStringLiteral("select count(*) from XYbillM where (F_IFqz = false) and "
+                                                      "(F_code = :code)"),
+                                       {{QStringLiteral("code"), no}}) != 1)
+        return false;
+    m_dm.Open(*QryMain2, QStringLiteral("select * from XYbillM where (F_IFqz = false) and (F_code = '") + QuoteSql(no) +
+                             QStringLiteral("') order by F_code"));
+    m_dm.Open(*QryDetail2, QryDetail2->sql());
+    return true;
+}
+
 void BoardStore::OpenLinesInShop()
 {
     m_dm.Open(*QryDetail2,

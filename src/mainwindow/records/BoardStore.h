@@ -35,6 +35,9 @@ public:
     void RelinkOrderLines();
     bool OrderLinesLinked() const;
     void OpenOpenOrders(const QString &searchText);
+    // A scanned receipt: when the text is exactly the number of one order not closed, the list
+    // holds that order alone and true is returned; otherwise nothing is read into the lists.
+    bool OpenScannedOrder(const QString &text);
     // Lines of the current open order still in the shop, or all of them again.
     void OpenLinesInShop();
     void OpenAllLines();

@@ -1,4 +1,5 @@
 #pragma once
+#include "TickState.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,27 @@ public:
     // inserted, and for an order paid now the member's figures and the card payment. On
     // failure nothing is written and the lines stay pending for another try.
     ReceiveOutcome Receive(ReceiptOrder &order, Dataset &lines);
+
+    // Pick-up. The payment window is due when an unpaid order is settled now: every listed
+    // line taken, or some taken without deferring the payment to the last pick-up.
+    static bool PaymentDue(bool paid, TickState ticks, bool settleAtEnd);
+    struct PickUpOrder {
+        qint64 id = 0; // the header's F_ID
+        QString memberCode;
+        bool paid = false;        // the payment state as loaded
+        bool settleAtEnd = false; // take some garments now, pay at the last pick-up
+        QDate endDate;
+        QString memo, empName;
+        // As loaded, or the payment taken now.
+        double amountDue = 0, discount = 0, cash = 0, card = 0, received = 0;
+        int points = 0;
+    };
+    enum class PickUpOutcome { Saved, NothingTicked, Failed };
+    // The pick-up save, in one transaction: the ticked lines marked taken, the header's date,
+    // payment and state by the tick state, and when this pick-up takes the payment, the
+    // member's figures and the card part. The header must still be as loaded (not closed,
+    // cancelled or paid meanwhile). On failure nothing is written and the ticks stay pending.
+    PickUpOutcome PickUp(const PickUpOrder &order, Dataset &lines);
 
     // The picker's scratch lists. They are the program's own (temporary tables on its
     // connection), so two counters picking at once never see each other's lines.
