@@ -1,6 +1,7 @@
 #include "InShopLines.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "Dataset.h"
 #include "Screens.h"
 #include "SupportLib.h"
 #include <QDoubleSpinBox>
@@ -16,7 +17,7 @@ void SetUpInShopGrid(DBGridEh *grid, Dataset *lines)
         {"F_YWguahao", "洗衣挂号"}, {"F_pinPai", "品牌"}, {"F_fujian", "附件"}, {"F_xiaci", "瑕疵"},
         {"F_yanse", "颜色"},        {"F_amount", "数量"}, {"F_price", "单价"},  {"F_rate", "折扣"},
         {"F_totalprice", "金额"},   {"F_memo1", "备注"}};
-    const QList<int> widths{40, 60, 70, 45, 60, 50, 60, 60, 45, 40, 60, 40, 65, 120};
+    const QList<int> widths{40, 60, 70, 45, 60, 50, 60, 60, 45, 40, 60, 40, 65, 90};
     for (int i = 0; i < columns.size(); ++i)
         grid->addColumn(columns[i].first, columns[i].second, widths[i])->setReadOnly(i != 0);
     grid->setCheckField(QStringLiteral("F_IFqz"));
@@ -66,4 +67,13 @@ bool ExplainUnsaved(OrderStore::HandBackOutcome outcome, BoardHost *board, const
     if (board)
         board->RefreshAfterSave();
     return true;
+}
+
+void ShowSavedOpenOrder(BoardHost *board, int orderId)
+{
+    Dataset *orders = board ? board->OpenOrders() : nullptr;
+    if (!orders || !orders->active())
+        return;
+    orders->refresh();
+    orders->locate(QStringLiteral("F_ID"), orderId);
 }

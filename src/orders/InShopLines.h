@@ -26,3 +26,8 @@ void SetTitleFont(QWidget *label, bool red = false);
 // window is to close (returns true).
 bool ExplainUnsaved(OrderStore::HandBackOutcome outcome, BoardHost *board,
                     const QString &closedText = QStringLiteral("此订单已经取走！"));
+
+// After a save that changed only the order and its lines: the pick-up tab's list read again,
+// standing on the order (while it is still listed). The receiving tab is left as it is: its
+// member's list is the costly one, and it is read again whenever a member is shown.
+void ShowSavedOpenOrder(BoardHost *board, int orderId);

@@ -150,8 +150,7 @@ void TfrmFHCXbillGL::showEvent(QShowEvent *e)
 
 void TfrmFHCXbillGL::Button3Click()
 {
-    Dataset *orders = m_board->OpenOrders();
-    const int id = int(orders->asInteger(QStringLiteral("F_ID")));
+    const int id = int(m_board->OpenOrders()->asInteger(QStringLiteral("F_ID")));
     const auto outcome =
         OrderStore(*dmData).Rewash(id, *m_board->OpenOrderLines(), dtpEndDate->date(), edtMemo3->text());
     if (outcome != OrderStore::HandBackOutcome::Saved) {
@@ -159,7 +158,6 @@ void TfrmFHCXbillGL::Button3Click()
             reject();
         return;
     }
-    m_board->RefreshAfterSave();
-    orders->locate(QStringLiteral("F_ID"), id);
+    ShowSavedOpenOrder(m_board, id);
     accept();
 }

@@ -169,8 +169,7 @@ void TfrmTPYWbillGL::showEvent(QShowEvent *e)
 
 void TfrmTPYWbillGL::Button3Click()
 {
-    Dataset *orders = m_board->OpenOrders();
-    const int id = int(orders->asInteger(QStringLiteral("F_ID")));
+    const int id = int(m_board->OpenOrders()->asInteger(QStringLiteral("F_ID")));
     OrderStore::CompensationEntry entry;
     entry.code = edtTPcode->text();
     entry.amount = ceTPprice->value();
@@ -184,7 +183,6 @@ void TfrmTPYWbillGL::Button3Click()
         return;
     }
     edtTPcode->setText(entry.code);
-    m_board->RefreshAfterSave();
-    orders->locate(QStringLiteral("F_ID"), id);
+    ShowSavedOpenOrder(m_board, id);
     accept();
 }
