@@ -327,6 +327,47 @@ int main(int argc, char *argv[])
                  QStringLiteral("%1 garments in the last").arg(garments));
         }
     }
+
+    // Re-wash, compensation and cancellation from the pick-up tab, each on its own open order:
+    // the window opened as the board opens it, and its save of one ticked line, board refreshed.
+    {
+        MessageRecorder messages; // the cancellation's message
+        frm->Edit2->clear();
+        QApplication::processEvents();
+        QStringList orders = dm.TextColumn(QStringLiteral(
+            "select top 9 F_code from XYbillM m where F_IFqz = false and F_useFlag = false and exists (select F_ID "
+            "from XYbillD d where d.F_code = m.F_code and d.F_IFqz = false) order by F_code desc"));
+        const struct {
+            const char *code, *open, *save;
+        } windows[] = {{"307", "open the re-wash window", "re-wash: save one ticked line (board refreshed)"},
+                       {"308", "open the compensation window", "compensation: save one ticked line (board refreshed)"},
+                       {"309", "open the cancellation window", "cancellation: save (board refreshed)"}};
+        for (const auto &w : windows) {
+            std::vector<double> opens, saves;
+            int saved = 0;
+            for (int run = 0; run < 3 && !orders.isEmpty(); ++run) {
+                frm->OpenOrders()->locate(QStringLiteral("F_code"), orders.takeFirst());
+                SetModalHook([](QDialog *) { return int(QDialog::Rejected); });
+                opens.push_back(ms([&] { frm->ExecuteAction(QString::fromLatin1(w.code)); }));
+                SetModalHook([&](QDialog *dlg) {
+                    if (auto *grid = dlg->findChild<DBGridEh *>(QStringLiteral("DBGridEh1")))
+                        grid->gridModel()->setData(grid->gridModel()->index(0, 0), int(Qt::Checked),
+                                                   Qt::CheckStateRole);
+                    saves.push_back(ms([&] { dlg->findChild<QPushButton *>(QStringLiteral("Button3"))->click(); }));
+                    saved += dlg->result() == QDialog::Accepted;
+                    return dlg->result();
+                });
+                frm->ExecuteAction(QString::fromLatin1(w.code));
+                SetModalHook(nullptr);
+            }
+            if (opens.empty())
+                continue;
+            line(w.open, median(opens), 100);
+            line(w.save, median(saves), 100, "ms",
+                 saved == int(saves.size()) ? QString()
+                                            : QStringLiteral("%1 of %2 saved").arg(saved).arg(saves.size()));
+        }
+    }
     frm.reset();
 
     // The statistics lists with their default periods (this year, today) from "查询" to a

@@ -28,8 +28,10 @@
 #include "uFrmCodeMan.h"
 #include "uFrmDataBack.h"
 #include "uFrmOperLogin.h"
+#include "ufrmCXDDbillGL.h"
 #include "ufrmEmpJBgl.h"
 #include "ufrmExcelImport.h"
+#include "ufrmFHCXbillGL.h"
 #include "ufrmHYSRawoke.h"
 #include "ufrmHYcltGL.h"
 #include "ufrmHYczEdit.h"
@@ -38,6 +40,7 @@
 #include "ufrmQYJDbillGL.h"
 #include "ufrmRZlistGL.h"
 #include "ufrmSQYWbillGL.h"
+#include "ufrmTPYWbillGL.h"
 #include "ufrmWQYWawoke.h"
 #include "ufrmSRinfoTJ.h"
 #include "ufrmYiWuJGedit.h"
@@ -50,6 +53,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -241,6 +245,23 @@ int main(int argc, char *argv[])
         } else if (auto *handover = qobject_cast<TfrmEmpJBgl *>(d)) {
             handover->PageControl1->setCurrentWidget(handover->tsHistory);
             shoot(QStringLiteral("frmEmpJBgl-history"));
+        } else if (auto *rewash = qobject_cast<TfrmFHCXbillGL *>(d)) {
+            // A garment ticked and a reason given; closed without saving.
+            rewash->DBGridEh1->gridModel()->setData(rewash->DBGridEh1->gridModel()->index(0, 0), int(Qt::Checked),
+                                                    Qt::CheckStateRole);
+            rewash->edtMemo3->setText(QStringLiteral("领口仍有污渍"));
+            shoot(QStringLiteral("frmFHCXbillGL-ticked"));
+        } else if (auto *compensation = qobject_cast<TfrmTPYWbillGL *>(d)) {
+            compensation->DBGridEh1->gridModel()->setData(compensation->DBGridEh1->gridModel()->index(0, 0),
+                                                          int(Qt::Checked), Qt::CheckStateRole);
+            compensation->ceTPprice->setValue(50);
+            compensation->cbbTPemp->setCurrentText(QStringLiteral("小王"));
+            compensation->Memo1->setPlainText(QStringLiteral("洗后褪色，按价赔付"));
+            shoot(QStringLiteral("frmTPYWbillGL-ticked"));
+        } else if (auto *cancel = qobject_cast<TfrmCXDDbillGL *>(d)) {
+            cancel->memCXmem->setPlainText(QStringLiteral("顾客改日再送"));
+            cancel->cbbCXemp->setCurrentText(QStringLiteral("小王"));
+            shoot(QStringLiteral("frmCXDDbillGL-filled"));
         } else if (auto *wizard = qobject_cast<TfrmExcelImport *>(d)) {
             // Every page, read from the example workbook beside the program.
             wizard->edtXlsFileName->setText(AppDir() + QStringLiteral("sample.xls"));
@@ -268,9 +289,9 @@ int main(int argc, char *argv[])
     shoot(QStringLiteral("frmMain-pCLT"));
     frm->btnCancel->click();
     // The demo shop beside the program has the catalogue, members and orders to show.
-    for (const char *code : {"101", "102", "103", "104", "105", "106", "107", "109", "111", "201", "202", "203",
-                             "204", "205", "303", "304", "305", "306", "401", "402", "403", "404", "405", "406",
-                             "407", "408", "409"})
+    for (const char *code :
+         {"101", "102", "103", "104", "105", "106", "107", "109", "111", "201", "202", "203", "204", "205",
+          "303", "304", "305", "306", "401", "402", "403", "404", "405", "406", "407", "408", "409"})
         if (QAction *a = frm->ActionByCode(QString::fromLatin1(code)); a && a->isVisible())
             a->trigger();
     frm->sbSYlist->click(); // today's intake, from the board
@@ -287,6 +308,12 @@ int main(int argc, char *argv[])
         "F_code in (select F_code from XYbillD where F_IFqz = false group by F_code having count(*) > 2) "
         "order by F_code desc")));
     Q_EMIT frm->Edit2->returnPressed();
+    // Re-wash, compensation and cancellation of that order, from the pick-up tab.
+    const QString received = frm->ReceivingOrders()->asString(QStringLiteral("F_code"));
+    frm->RPClist->setCurrentWidget(frm->ti302);
+    frm->OpenOrders()->locate(QStringLiteral("F_code"), received);
+    for (const char *code : {"307", "308", "309"})
+        frm->ActionByCode(QString::fromLatin1(code))->trigger();
     // Reached from the garment line details, which have no window of their own here yet.
     TDLGselectCheckStr::Choose(QStringLiteral("纽扣，毛领"), 1, QStringLiteral("附件项目列表"), frm.get());
     return 0;

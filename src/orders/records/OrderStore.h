@@ -116,6 +116,49 @@ public:
         return QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = 'YWguahao' ");
     }
 
+    // Re-wash, compensation and cancellation of an open order, addressed by its header's F_ID.
+    // The lines are the order's lines still in the shop, ticked in F_IFqz. Each save is one
+    // transaction; when it fails nothing is written and the lines are exactly as before the
+    // attempt, ticks included, so another try starts from the same place.
+    static inline const QString Rewashed = QStringLiteral("有重洗");
+    static inline const QString Compensated = QStringLiteral("有赔付");
+    static inline const QString CompensatedRemark = QStringLiteral("对该衣物已经赔付，已退赔");
+    // NoTick: nothing ticked, nothing done. Closed, Cancelled: another counter closed or
+    // cancelled the order since the board listed it.
+    enum class HandBackOutcome { Saved, NoTick, Closed, Cancelled, Failed };
+
+    // The ticked lines go back for washing and stay in the shop; the order gets the new
+    // pick-up date and the reason.
+    HandBackOutcome Rewash(int orderId, Dataset &lines, const QDate &endDate, const QString &reason);
+
+    struct CompensationEntry {
+        QString code; // the number shown; after a save the number stored
+        double amount = 0;
+        QDate date;
+        QString employee, memo;
+    };
+    // The ticked lines leave the shop compensated, one t_TPrec row records the compensation
+    // under a number claimed inside the save, and the order is closed when every listed line
+    // was ticked.
+    HandBackOutcome Compensate(int orderId, Dataset &lines, CompensationEntry &entry);
+
+    struct CancelEntry {
+        QDate date;
+        QString employee, reason;
+    };
+    // What a cancellation gave back: for an order counted in the member's figures (paid), its
+    // points, and the card part back on the card or else the cash part; nothing for an unpaid one.
+    struct CancelResult {
+        QString orderNo;
+        bool counted = false;
+        bool toCard = false;
+        double refund = 0;
+        int points = 0;
+    };
+    // Marks the order cancelled and takes it off the member's figures exactly as it was added.
+    HandBackOutcome Cancel(int orderId, const CancelEntry &entry, CancelResult &result);
+    static QString CancelMessage(const CancelResult &result);
+
 private:
     TdmData &m_dm;
 };

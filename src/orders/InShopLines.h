@@ -1,0 +1,32 @@
+#pragma once
+#include "OrderStore.h"
+#include <QString>
+
+class BoardHost;
+
+class DBGridEh;
+class Dataset;
+class QDoubleSpinBox;
+class QLineEdit;
+class QWidget;
+
+// The grid of an order's lines still in the shop: the first column "选中" ticks a line, the
+// others only show it.
+void SetUpInShopGrid(DBGridEh *grid, Dataset *lines);
+
+// A box the clerk reads but does not type in: the display colour, skipped by Tab.
+void ShowOnly(QLineEdit *box);
+void ShowOnly(QDoubleSpinBox *box);
+
+// The big title at the head of an order window.
+void SetTitleFont(QWidget *label, bool red = false);
+
+// Tells the clerk why a save wrote nothing (a save without tick says nothing). An order
+// closed or cancelled by another counter meanwhile: the board reads its lists again and the
+// window is to close (returns true).
+bool ExplainUnsaved(OrderStore::HandBackOutcome outcome, BoardHost *board,
+                    const QString &closedText = QStringLiteral("此订单已经取走！"));
+
+// After a save that changed only the order and its lines: the board read again, standing on
+// the order in the pick-up tab's list (while it is still listed).
+void ShowSavedOpenOrder(BoardHost *board, int orderId);

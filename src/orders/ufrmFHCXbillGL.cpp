@@ -1,0 +1,163 @@
+#include "ufrmFHCXbillGL.h"
+#include "DBGridEh.h"
+#include "DataDm.h"
+#include "Dataset.h"
+#include "DateTimePicker.h"
+#include "GridOps.h"
+#include "InShopLines.h"
+#include "MemberStore.h"
+#include "Modal.h"
+#include "OrderBoxes.h"
+#include "OrderStore.h"
+#include "Screens.h"
+#include "SupportLib.h"
+#include "WidgetSupport.h"
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmFHCXbillGL::TfrmFHCXbillGL(QWidget *parent, BoardHost *board) : TCounterDialog(parent), m_board(board)
+{
+    setObjectName(QStringLiteral("frmFHCXbillGL"));
+    setWindowTitle(QStringLiteral("返回重洗管理"));
+
+    auto *title = new QLabel(QStringLiteral("返回重洗"), this);
+    SetTitleFont(title);
+    NAMED(lblcode, this);
+    SetTitleFont(lblcode, true);
+    NAMED(lblIFzf, this);
+    SetTitleFont(lblIFzf, true);
+    auto *head = new QHBoxLayout;
+    head->addWidget(title);
+    head->addStretch(1);
+    head->addWidget(new QLabel(QStringLiteral("NO."), this));
+    head->addWidget(lblcode);
+    head->addSpacing(24);
+    head->addWidget(new QLabel(QStringLiteral("状态："), this));
+    head->addWidget(lblIFzf);
+
+    auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
+    NAMED(edtKHcode, member);
+    NAMED(edtKHname, member);
+    NAMED(edtKHjibie, member);
+    NAMED(edtKHphone, member);
+    NAMED(ceXFprice, member, 8);
+    NAMED(rceXFnum, member);
+    MakeNumberBox(rceXFnum, 0, -1e9, 1e9);
+    NAMED(ceYEprice, member, 8);
+    NAMED(edtEmpName, member);
+    auto *mg = new QGridLayout(member);
+    const QList<QPair<QString, QWidget *>> memberBoxes{
+        {"会员卡号：", edtKHcode}, {"会员名称：", edtKHname}, {"会员级别：", edtKHjibie}, {"联系电话：", edtKHphone},
+        {"消费总额：", ceXFprice}, {"消费次数：", rceXFnum},  {"卡上余额：", ceYEprice},  {"经 手 人：", edtEmpName}};
+    for (int i = 0; i < memberBoxes.size(); ++i) {
+        mg->addWidget(new QLabel(memberBoxes[i].first, member), i / 4, (i % 4) * 2);
+        mg->addWidget(memberBoxes[i].second, i / 4, (i % 4) * 2 + 1);
+        mg->setColumnStretch((i % 4) * 2 + 1, 1);
+    }
+
+    auto *order = new QGroupBox(QStringLiteral("订单信息"), this);
+    NAMED(ceYSprice, order, 8);
+    NAMED(rceYWnum, order);
+    MakeNumberBox(rceYWnum, 0, -1e9, 1e9);
+    NAMED(ceYHprice, order, 8);
+    NAMED(ceSSprice, order, 8);
+    auto *og = new QGridLayout(order);
+    const QList<QPair<QString, QWidget *>> orderBoxes{
+        {"应收金额：", ceYSprice}, {"衣物数量：", rceYWnum}, {"优惠金额：", ceYHprice}, {"实收金额：", ceSSprice}};
+    for (int i = 0; i < orderBoxes.size(); ++i) {
+        og->addWidget(new QLabel(orderBoxes[i].first, order), 0, i * 2);
+        og->addWidget(orderBoxes[i].second, 0, i * 2 + 1);
+        og->setColumnStretch(i * 2 + 1, 1);
+    }
+    for (QLineEdit *e : {edtKHcode, edtKHname, edtKHjibie, edtKHphone, edtEmpName})
+        ShowOnly(e);
+    for (TMoneyEdit *b : {ceXFprice, ceYEprice, ceYSprice, ceYHprice, ceSSprice})
+        b->setDisplayOnly(true);
+    ShowOnly(rceXFnum);
+    ShowOnly(rceYWnum);
+
+    NAMED(DBGridEh1, this);
+    SetUpInShopGrid(DBGridEh1, m_board ? m_board->OpenOrderLines() : nullptr);
+
+    NAMED(dtpEndDate, this, false);
+    NAMED(edtMemo3, this);
+    NAMED(Button3, QStringLiteral("确定(&O)"), this);
+    NAMED(Button4, QStringLiteral("取消(&C)"), this);
+    Button3->setAutoDefault(false);
+    Button4->setAutoDefault(false);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("重新取衣日期："), this));
+    bottom->addWidget(dtpEndDate);
+    bottom->addSpacing(12);
+    bottom->addWidget(new QLabel(QStringLiteral("原因说明："), this));
+    bottom->addWidget(edtMemo3, 1);
+    bottom->addSpacing(12);
+    bottom->addWidget(Button3);
+    bottom->addWidget(Button4);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(head);
+    lay->addWidget(member);
+    lay->addWidget(order);
+    lay->addWidget(DBGridEh1, 1);
+    lay->addLayout(bottom);
+
+    OnClick(Button3, &TfrmFHCXbillGL::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    resize(900, 600);
+}
+
+int TfrmFHCXbillGL::Execute()
+{
+    Dataset *q = m_board ? m_board->OpenOrders() : nullptr;
+    if (!q || !q->active() || q->isEmpty())
+        return QDialog::Rejected;
+    const bool read = Guarded([&] {
+        lblIFzf->setText(q->asString(QStringLiteral("F_IFzf")));
+        lblcode->setText(q->asString(QStringLiteral("F_code")));
+        edtKHcode->setText(q->asString(QStringLiteral("F_KHcode")));
+        edtKHname->setText(q->asString(QStringLiteral("F_KHname")));
+        edtKHjibie->setText(q->asString(QStringLiteral("F_KHjibie")));
+        edtKHphone->setText(q->asString(QStringLiteral("F_KHphone")));
+        edtEmpName->setText(q->asString(QStringLiteral("F_empName")));
+        rceYWnum->setValue(q->asFloat(QStringLiteral("F_YWnum")));
+        ceYSprice->setValue(q->asFloat(QStringLiteral("F_YSprice")));
+        ceYHprice->setValue(q->asFloat(QStringLiteral("F_YHprice")));
+        ceSSprice->setValue(q->asFloat(QStringLiteral("F_SSprice")));
+        const MemberFigures m = MemberStore(*dmData).Find(edtKHcode->text().trimmed());
+        ceXFprice->setValue(m.consumption);
+        rceXFnum->setValue(m.consumptions);
+        ceYEprice->setValue(m.balance);
+        dtpEndDate->setDate(q->asDate(QStringLiteral("F_endDate")));
+        edtMemo3->setText(q->asString(QStringLiteral("F_memo3")));
+    });
+    if (!read)
+        return QDialog::Rejected;
+    DBGridEh1->setFocus();
+    return ExecModal(this);
+}
+
+void TfrmFHCXbillGL::showEvent(QShowEvent *e)
+{
+    TCounterDialog::showEvent(e);
+    ApplyMoneyFormats(DBGridEh1, 3);
+}
+
+void TfrmFHCXbillGL::Button3Click()
+{
+    const int id = int(m_board->OpenOrders()->asInteger(QStringLiteral("F_ID")));
+    const auto outcome =
+        OrderStore(*dmData).Rewash(id, *m_board->OpenOrderLines(), dtpEndDate->date(), edtMemo3->text());
+    if (outcome != OrderStore::HandBackOutcome::Saved) {
+        if (ExplainUnsaved(outcome, m_board))
+            reject();
+        return;
+    }
+    ShowSavedOpenOrder(m_board, id);
+    accept();
+}
