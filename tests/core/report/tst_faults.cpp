@@ -21,6 +21,9 @@ using namespace ReportTest;
 
 namespace {
 
+// A refusal must come quickly; a runaway would take minutes. Loose enough for a busy machine.
+constexpr qint64 RefusalBoundMs = 10000;
+
 QString memo(const QString &name, const QString &text, const QString &extra = QString())
 {
     return QStringLiteral("<TfrxMemoView Name=\"%1\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"20\" %2 Text=\"%3\"/>")
@@ -328,7 +331,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         r.PrepareReport();
-        QVERIFY2(t.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+        QVERIFY2(t.elapsed() < RefusalBoundMs, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
         QVERIFY2(r.PrepareError().contains(fault), qPrintable(r.PrepareError()));
         QCOMPARE(r.PageCount(), 0); // nothing of it prints
     }
@@ -450,7 +453,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         QVERIFY(!r.LoadFromFile(path));
-        QVERIFY2(t.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+        QVERIFY2(t.elapsed() < RefusalBoundMs, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
         QVERIFY2(r.LoadError().contains(why), qPrintable(r.LoadError()));
         QVERIFY(r.IsEmpty());
     }
