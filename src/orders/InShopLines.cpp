@@ -4,7 +4,9 @@
 #include "Dataset.h"
 #include "Screens.h"
 #include "SupportLib.h"
-#include <QDoubleSpinBox>
+#include <QAbstractSpinBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QPair>
@@ -31,19 +33,30 @@ void SetUpInShopGrid(DBGridEh *grid, Dataset *lines)
     grid->column(QStringLiteral("F_totalprice"))->setFooterType(2);
 }
 
-namespace {
-template <class Box> void showOnly(Box *box)
+void ShowOnly(QWidget *box)
 {
-    box->setReadOnly(true);
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->setReadOnly(true);
+    else if (auto *b = qobject_cast<QAbstractSpinBox *>(box))
+        b->setReadOnly(true);
     box->setFocusPolicy(Qt::NoFocus);
     QPalette p = box->palette();
     p.setColor(QPalette::Base, QColor(0, 255, 255));
     box->setPalette(p);
 }
-} // namespace
 
-void ShowOnly(QLineEdit *box) { showOnly(box); }
-void ShowOnly(QDoubleSpinBox *box) { showOnly(box); }
+void PlaceLabelled(QGridLayout *grid, const QList<QPair<QString, QWidget *>> &boxes, int perRow)
+{
+    QWidget *owner = grid->parentWidget();
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (!boxes[i].second)
+            continue;
+        grid->addWidget(new QLabel(boxes[i].first, owner), i / perRow, (i % perRow) * 2);
+        grid->addWidget(boxes[i].second, i / perRow, (i % perRow) * 2 + 1);
+    }
+    for (int c = 0; c < perRow; ++c)
+        grid->setColumnStretch(c * 2 + 1, 1);
+}
 
 void SetTitleFont(QWidget *label, bool red)
 {

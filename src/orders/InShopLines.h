@@ -1,13 +1,14 @@
 #pragma once
 #include "OrderStore.h"
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class BoardHost;
 
 class DBGridEh;
 class Dataset;
-class QDoubleSpinBox;
-class QLineEdit;
+class QGridLayout;
 class QWidget;
 
 // The grid of an order's lines still in the shop: the first column "选中" ticks a line, the
@@ -15,8 +16,11 @@ class QWidget;
 void SetUpInShopGrid(DBGridEh *grid, Dataset *lines);
 
 // A box the clerk reads but does not type in: the display colour, skipped by Tab.
-void ShowOnly(QLineEdit *box);
-void ShowOnly(QDoubleSpinBox *box);
+void ShowOnly(QWidget *box);
+
+// Caption and box pairs in rows of perRow, the boxes' columns sharing the width; a pair
+// without box leaves its place empty.
+void PlaceLabelled(QGridLayout *grid, const QList<QPair<QString, QWidget *>> &boxes, int perRow);
 
 // The big title at the head of an order window.
 void SetTitleFont(QWidget *label, bool red = false);

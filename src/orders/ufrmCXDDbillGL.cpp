@@ -42,16 +42,14 @@ TfrmCXDDbillGL::TfrmCXDDbillGL(QWidget *parent, BoardHost *board) : TCounterDial
     ShowOnly(rceYWnum);
     ShowOnly(rceJiFen);
     ceSSprice->setDisplayOnly(true);
-    auto *og = new QGridLayout(order);
-    const QList<QPair<QString, QWidget *>> boxes{{"会员卡号：", edtKHcode}, {"会员名称：", edtKHname},
-                                                 {"交易单号：", edtCode},   {"衣物数量：", rceYWnum},
-                                                 {"实收金额：", ceSSprice}, {"增加积分：", rceJiFen}};
-    for (int i = 0; i < boxes.size(); ++i) {
-        og->addWidget(new QLabel(boxes[i].first, order), i / 2, (i % 2) * 2);
-        og->addWidget(boxes[i].second, i / 2, (i % 2) * 2 + 1);
-    }
-    og->setColumnStretch(1, 1);
-    og->setColumnStretch(3, 1);
+    PlaceLabelled(new QGridLayout(order),
+                  {{"会员卡号：", edtKHcode},
+                   {"会员名称：", edtKHname},
+                   {"交易单号：", edtCode},
+                   {"衣物数量：", rceYWnum},
+                   {"实收金额：", ceSSprice},
+                   {"增加积分：", rceJiFen}},
+                  2);
 
     auto *cancel = new QGroupBox(QStringLiteral("撤消信息"), this);
     NAMED(memCXmem, cancel);

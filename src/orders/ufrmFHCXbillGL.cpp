@@ -50,15 +50,16 @@ TfrmFHCXbillGL::TfrmFHCXbillGL(QWidget *parent, BoardHost *board) : TCounterDial
     MakeNumberBox(rceXFnum, 0, -1e9, 1e9);
     NAMED(ceYEprice, member, 8);
     NAMED(edtEmpName, member);
-    auto *mg = new QGridLayout(member);
-    const QList<QPair<QString, QWidget *>> memberBoxes{
-        {"会员卡号：", edtKHcode}, {"会员名称：", edtKHname}, {"会员级别：", edtKHjibie}, {"联系电话：", edtKHphone},
-        {"消费总额：", ceXFprice}, {"消费次数：", rceXFnum},  {"卡上余额：", ceYEprice},  {"经 手 人：", edtEmpName}};
-    for (int i = 0; i < memberBoxes.size(); ++i) {
-        mg->addWidget(new QLabel(memberBoxes[i].first, member), i / 4, (i % 4) * 2);
-        mg->addWidget(memberBoxes[i].second, i / 4, (i % 4) * 2 + 1);
-        mg->setColumnStretch((i % 4) * 2 + 1, 1);
-    }
+    PlaceLabelled(new QGridLayout(member),
+                  {{"会员卡号：", edtKHcode},
+                   {"会员名称：", edtKHname},
+                   {"会员级别：", edtKHjibie},
+                   {"联系电话：", edtKHphone},
+                   {"消费总额：", ceXFprice},
+                   {"消费次数：", rceXFnum},
+                   {"卡上余额：", ceYEprice},
+                   {"经 手 人：", edtEmpName}},
+                  4);
 
     auto *order = new QGroupBox(QStringLiteral("订单信息"), this);
     NAMED(ceYSprice, order, 8);
@@ -66,14 +67,9 @@ TfrmFHCXbillGL::TfrmFHCXbillGL(QWidget *parent, BoardHost *board) : TCounterDial
     MakeNumberBox(rceYWnum, 0, -1e9, 1e9);
     NAMED(ceYHprice, order, 8);
     NAMED(ceSSprice, order, 8);
-    auto *og = new QGridLayout(order);
-    const QList<QPair<QString, QWidget *>> orderBoxes{
-        {"应收金额：", ceYSprice}, {"衣物数量：", rceYWnum}, {"优惠金额：", ceYHprice}, {"实收金额：", ceSSprice}};
-    for (int i = 0; i < orderBoxes.size(); ++i) {
-        og->addWidget(new QLabel(orderBoxes[i].first, order), 0, i * 2);
-        og->addWidget(orderBoxes[i].second, 0, i * 2 + 1);
-        og->setColumnStretch(i * 2 + 1, 1);
-    }
+    PlaceLabelled(
+        new QGridLayout(order),
+        {{"应收金额：", ceYSprice}, {"衣物数量：", rceYWnum}, {"优惠金额：", ceYHprice}, {"实收金额：", ceSSprice}}, 4);
     for (QLineEdit *e : {edtKHcode, edtKHname, edtKHjibie, edtKHphone, edtEmpName})
         ShowOnly(e);
     for (TMoneyEdit *b : {ceXFprice, ceYEprice, ceYSprice, ceYHprice, ceSSprice})

@@ -4,6 +4,7 @@
 #include "DataDm.h"
 #include "DateTimePicker.h"
 #include "GridOps.h"
+#include "InShopLines.h"
 #include "Modal.h"
 #include "OrderBoxes.h"
 #include "PubUnit.h"
@@ -27,17 +28,6 @@
 namespace {
 const QString ReceiptFile = QStringLiteral("frQYJDbillGL.fr3");
 
-void displayOnly(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setReadOnly(true);
-    else if (auto *b = qobject_cast<QAbstractSpinBox *>(w))
-        b->setReadOnly(true);
-    w->setFocusPolicy(Qt::NoFocus);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QColor(0, 255, 255));
-    w->setPalette(p);
-}
 } // namespace
 
 TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
@@ -48,17 +38,12 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
     m_receipt.setObjectName(QStringLiteral("QryPrint"));
     m_receipt.setConnection(&dmData->ADOcnn);
 
-    QFont headFont = font();
-    headFont.setPointSizeF(headFont.pointSizeF() * 1.3);
-    headFont.setBold(true);
     auto *title = new QLabel(QStringLiteral("取衣结单"), this);
-    title->setFont(headFont);
+    SetTitleFont(title);
     NAMED(lblcode, this);
-    lblcode->setFont(headFont);
-    lblcode->setStyleSheet(QStringLiteral("color: #c00000"));
+    SetTitleFont(lblcode, true);
     NAMED(lblIFzf, this);
-    lblIFzf->setFont(headFont);
-    lblIFzf->setStyleSheet(QStringLiteral("color: #c00000"));
+    SetTitleFont(lblIFzf, true);
 
     auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
     NAMED(edtKHcode, member);
@@ -72,23 +57,18 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
     NAMED(edtEmpName, member);
     for (QWidget *w : std::initializer_list<QWidget *>{edtKHcode, edtKHname, edtKHjibie, ceXFprice, rceXFnum, ceYEprice,
                                                        edtKHphone, edtEmpName})
-        displayOnly(w);
-    auto *mg = new QGridLayout(member);
-    auto put = [](QGridLayout *g, QWidget *owner, int row, int col, const QString &caption, QWidget *w) {
-        g->addWidget(new QLabel(caption, owner), row, col * 2);
-        g->addWidget(w, row, col * 2 + 1);
-    };
+        ShowOnly(w);
     // Two rows of four, so the lines keep the room on a small screen.
-    put(mg, member, 0, 0, QStringLiteral("会员卡号："), edtKHcode);
-    put(mg, member, 0, 1, QStringLiteral("会员名称："), edtKHname);
-    put(mg, member, 0, 2, QStringLiteral("会员级别："), edtKHjibie);
-    put(mg, member, 0, 3, QStringLiteral("联系电话："), edtKHphone);
-    put(mg, member, 1, 0, QStringLiteral("消费总额："), ceXFprice);
-    put(mg, member, 1, 1, QStringLiteral("消费次数："), rceXFnum);
-    put(mg, member, 1, 2, QStringLiteral("卡上余额："), ceYEprice);
-    put(mg, member, 1, 3, QStringLiteral("经 手 人："), edtEmpName);
-    for (int c : {1, 3, 5, 7})
-        mg->setColumnStretch(c, 1);
+    PlaceLabelled(new QGridLayout(member),
+                  {{"会员卡号：", edtKHcode},
+                   {"会员名称：", edtKHname},
+                   {"会员级别：", edtKHjibie},
+                   {"联系电话：", edtKHphone},
+                   {"消费总额：", ceXFprice},
+                   {"消费次数：", rceXFnum},
+                   {"卡上余额：", ceYEprice},
+                   {"经 手 人：", edtEmpName}},
+                  4);
 
     auto *order = new QGroupBox(QStringLiteral("交易信息"), this);
     NAMED(dtpEndDate, order, false);
@@ -101,17 +81,16 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
     NAMED(edtIFcx, order);
     NAMED(ceSSprice, order, 8);
     for (QWidget *w : std::initializer_list<QWidget *>{ceYSprice, rceJifen, rceYWnum, ceYHprice, edtIFcx, ceSSprice})
-        displayOnly(w);
-    auto *og = new QGridLayout(order);
-    put(og, order, 0, 0, QStringLiteral("取衣日期："), dtpEndDate);
-    put(og, order, 0, 1, QStringLiteral("应收金额："), ceYSprice);
-    put(og, order, 0, 2, QStringLiteral("优惠金额："), ceYHprice);
-    put(og, order, 0, 3, QStringLiteral("实收金额："), ceSSprice);
-    put(og, order, 1, 0, QStringLiteral("衣物数量："), rceYWnum);
-    put(og, order, 1, 1, QStringLiteral("可得积分："), rceJifen);
-    put(og, order, 1, 2, QStringLiteral("重 洗 否："), edtIFcx);
-    for (int c : {1, 3, 5, 7})
-        og->setColumnStretch(c, 1);
+        ShowOnly(w);
+    PlaceLabelled(new QGridLayout(order),
+                  {{"取衣日期：", dtpEndDate},
+                   {"应收金额：", ceYSprice},
+                   {"优惠金额：", ceYHprice},
+                   {"实收金额：", ceSSprice},
+                   {"衣物数量：", rceYWnum},
+                   {"可得积分：", rceJifen},
+                   {"重 洗 否：", edtIFcx}},
+                  4);
     // The payment's parts, kept for the save.
     NAMED(ceXJ, this, 8);
     NAMED(ceK, this, 8);
@@ -119,23 +98,7 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
     ceK->hide();
 
     NAMED(DBGridEh1, this);
-    DBGridEh1->setDataset(m_lines);
-    const QList<QPair<QString, QString>> columns{
-        {"F_IFqz", "选中"},         {"F_YWcode", "编号"}, {"F_YWname", "名称"}, {"F_FWtype", "类型"},
-        {"F_YWguahao", "洗衣挂号"}, {"F_pinPai", "品牌"}, {"F_fujian", "附件"}, {"F_xiaci", "瑕疵"},
-        {"F_yanse", "颜色"},        {"F_amount", "数量"}, {"F_price", "单价"},  {"F_rate", "折扣"},
-        {"F_totalprice", "金额"},   {"F_memo1", "备注"}};
-    const QList<int> widths{40, 55, 65, 45, 60, 50, 60, 60, 45, 40, 60, 40, 65, 90};
-    for (int i = 0; i < columns.size(); ++i)
-        DBGridEh1->addColumn(columns[i].first, columns[i].second, widths[i])->setReadOnly(i > 0);
-    DBGridEh1->setCheckField(QStringLiteral("F_IFqz"));
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setFooterRowCount(1);
-    DBGridEh1->column(QStringLiteral("F_YWcode"))->setFooterType(1);
-    DBGridEh1->column(QStringLiteral("F_YWcode"))->setFooterValue(QStringLiteral("合  计"));
-    DBGridEh1->column(QStringLiteral("F_amount"))->setFooterType(2);
-    DBGridEh1->column(QStringLiteral("F_totalprice"))->setFooterType(2);
+    SetUpInShopGrid(DBGridEh1, m_lines);
 
     NAMED(Memo2, this);
     Memo2->setTabChangesFocus(true);

@@ -52,20 +52,21 @@ TfrmTPYWbillGL::TfrmTPYWbillGL(QWidget *parent, BoardHost *board) : TCounterDial
     MakeNumberBox(rceYWnum, 0, -1e9, 1e9);
     NAMED(ceYHprice, info, 8);
     NAMED(ceSSprice, info, 8);
-    auto *ig = new QGridLayout(info);
     // Three rows of four: who, the order's number and what the order came to.
-    const QList<QPair<QString, QWidget *>> boxes{
-        {"会员卡号：", edtKHcode}, {"会员名称：", edtKHname}, {"交易单号：", edtCode},   {"", nullptr},
-        {"消费总额：", ceXFprice}, {"消费次数：", rceXFnum},  {"卡上余额：", ceYEprice}, {"", nullptr},
-        {"应收金额：", ceYSprice}, {"衣物数量：", rceYWnum},  {"优惠金额：", ceYHprice}, {"实收金额：", ceSSprice}};
-    for (int i = 0; i < boxes.size(); ++i) {
-        if (!boxes[i].second)
-            continue;
-        ig->addWidget(new QLabel(boxes[i].first, info), i / 4, (i % 4) * 2);
-        ig->addWidget(boxes[i].second, i / 4, (i % 4) * 2 + 1);
-    }
-    for (int c = 1; c < 8; c += 2)
-        ig->setColumnStretch(c, 1);
+    PlaceLabelled(new QGridLayout(info),
+                  {{"会员卡号：", edtKHcode},
+                   {"会员名称：", edtKHname},
+                   {"交易单号：", edtCode},
+                   {"", nullptr},
+                   {"消费总额：", ceXFprice},
+                   {"消费次数：", rceXFnum},
+                   {"卡上余额：", ceYEprice},
+                   {"", nullptr},
+                   {"应收金额：", ceYSprice},
+                   {"衣物数量：", rceYWnum},
+                   {"优惠金额：", ceYHprice},
+                   {"实收金额：", ceSSprice}},
+                  4);
     for (QLineEdit *e : {edtKHcode, edtKHname, edtCode})
         ShowOnly(e);
     for (TMoneyEdit *b : {ceXFprice, ceYEprice, ceYSprice, ceYHprice, ceSSprice})
