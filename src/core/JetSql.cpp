@@ -823,6 +823,8 @@ QString translate(const QString &jetSql, const QSet<QString> &dateColumns, bool 
                 }
             } else if (w == QLatin1String("mod")) {
                 tok.text = QStringLiteral("%");
+            } else if (server && w == QLatin1String("main") && next >= 0 && t[next].kind == Tok::Dot) {
+                tok.text = QStringLiteral("public"); // the file's own tables behind a temporary one
             } else if (server && w == QLatin1String("by") && isWord(prev, "order")) {
                 frames.back().inOrder = true;
             } else if (server && w == QLatin1String("like")) {
@@ -912,7 +914,50 @@ void RegisterJetFunctions(sqlite3 *db)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8, nullptr, f.fn, nullptr, nullptr, nullptr);
 }
 
+namespace {
+QString scriptToPostgres(const QString &script, QStringList *names);
+
+// A trigger that refuses a write (the tests' way of making a save fail), in the server's form.
+QString refusingTrigger(const QRegularExpressionMatch &m)
+{
+    const QString name = m.captured(1), when = m.captured(2).toUpper(), op = m.captured(3).toUpper();
+    const QString table = m.captured(4), cond = m.captured(5).trimmed(), text = m.captured(6);
+    const QString fn = QStringLiteral("jet_trigger_") + name.toLower();
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $jet$ BEGIN IF %2 THEN "
+                          "RAISE EXCEPTION '%3'; END IF; RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END; "
+                          "END $jet$;\nCREATE TRIGGER %4 %5 %6 ON %7 FOR EACH ROW EXECUTE FUNCTION %1();\n")
+        .arg(fn, cond.isEmpty() ? QStringLiteral("true") : QLatin1Char('(') + cond + QLatin1Char(')'), text, name,
+             when, op, table);
+}
+} // namespace
+
 QString SqliteScriptToPostgres(const QString &script, QStringList *names)
+{
+    // Triggers: "create trigger … begin select raise(abort, '…'); end" and dropping one by name.
+    static const QRegularExpression trigger(
+        QStringLiteral("create\\s+trigger\\s+(\\w+)\\s+(before|after)\\s+(insert|update|delete)\\s+on\\s+(\\w+)"
+                       "(?:\\s+for\\s+each\\s+row)?(?:\\s+when\\s+(.+?))?\\s+begin\\s+select\\s+raise\\s*\\(\\s*"
+                       "(?:abort|fail|rollback)\\s*,\\s*'((?:[^']|'')*)'\\s*\\)\\s*;\\s*end\\s*;?"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression dropTrigger(QStringLiteral("^\\s*drop\\s+trigger\\s+(if\\s+exists\\s+)?(\\w+)\\s*;?\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (const auto d = dropTrigger.match(script); d.hasMatch())
+        return QStringLiteral("DO $jet$ DECLARE t text; BEGIN SELECT c.relname INTO t FROM pg_trigger g JOIN pg_class c "
+                              "ON c.oid = g.tgrelid WHERE g.tgname = '%1'; IF t IS NOT NULL THEN EXECUTE 'DROP TRIGGER "
+                              "%1 ON ' || quote_ident(t); END IF; END $jet$;\n")
+            .arg(d.captured(2).toLower());
+    QString out;
+    int from = 0;
+    for (auto it = trigger.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        out += scriptToPostgres(script.mid(from, m.capturedStart() - from), names) + refusingTrigger(m);
+        from = m.capturedEnd();
+    }
+    return out + scriptToPostgres(script.mid(from), names);
+}
+
+namespace {
+QString scriptToPostgres(const QString &script, QStringList *names)
 {
     static const QRegularExpression pragma(QStringLiteral("^pragma\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression begin(
@@ -984,3 +1029,4 @@ QString SqliteScriptToPostgres(const QString &script, QStringList *names)
     flush();
     return out;
 }
+} // namespace
