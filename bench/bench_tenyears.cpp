@@ -2,6 +2,7 @@
 // prints a measured figure beside its target; screens added later add their lines here.
 //
 //   bench_tenyears DATABASE   a copy of the database is used, so the file is left as it was
+//   bench_tenyears postgresql://…   a server database, used as it is (a copy made with --copy)
 //                             (make one with: corvane-sql --demo FOLDER)
 #include "BenchDb.h"
 #include "BoardStore.h"
@@ -128,13 +129,16 @@ int main(int argc, char *argv[])
     QElapsedTimer t;
     t.start();
     dm.ADOcnn.close();
+    // A server database is used as it is: make a throw-away one with corvane-sql --copy.
+    const QString target = QString::fromLocal8Bit(argv[1]);
+    const bool onServer = Connection::IsServerUri(target);
     QFile::remove(bench.dbFile());
-    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), bench.dbFile())) {
+    if (!onServer && !QFile::copy(target, bench.dbFile())) {
         std::fprintf(stderr, "cannot copy %s\n", argv[1]);
         return 1;
     }
     QString error;
-    if (!dm.ConnectTo(bench.dbFile(), &error)) {
+    if (!dm.ConnectTo(onServer ? target : bench.dbFile(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
