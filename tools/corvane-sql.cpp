@@ -24,6 +24,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #ifdef CORVANE_HAVE_REPORT
 #include "ReportCli.h"
 #include <QApplication>
@@ -167,11 +168,30 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         QString err;
-        const bool ok = CopyShopDatabase(args[1], args[2], [](const QString &line) {
-            std::fprintf(stderr, "\r%-60s", line.toUtf8().constData());
-            std::fflush(stderr);
-        }, &err);
-        std::fprintf(stderr, "\n");
+        // On a terminal one line repainted a few times a second; into a log a line per table.
+        const bool terminal = isatty(fileno(stderr));
+        QElapsedTimer painted;
+        bool lineOpen = false;
+        const bool ok = CopyShopDatabase(
+            args[1], args[2],
+            [&](const QString &table, qint64 done, qint64 total) {
+                const bool finished = done >= total;
+                const QByteArray line = QStringLiteral("%1: %2 / %3").arg(table).arg(done).arg(total).toUtf8();
+                if (!terminal) {
+                    if (finished)
+                        std::fprintf(stderr, "%s\n", line.constData());
+                    return;
+                }
+                if (!finished && painted.isValid() && painted.elapsed() < 250)
+                    return;
+                painted.start();
+                std::fprintf(stderr, "\r%-60s", line.constData());
+                std::fflush(stderr);
+                lineOpen = true;
+            },
+            &err);
+        if (lineOpen)
+            std::fprintf(stderr, "\n");
         if (!ok) {
             std::fprintf(stderr, "%s\n", err.toUtf8().constData());
             return 1;

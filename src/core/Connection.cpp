@@ -156,6 +156,8 @@ QString ServerFaultText(const char *sqlState, const QString &engineText)
     return told + QStringLiteral("（") + engineText + QStringLiteral("）");
 }
 
+PGconn *Connection::serverHandle() const { return m_server ? m_server->handle() : nullptr; }
+
 bool Connection::IsServerUri(const QString &target)
 {
     return target.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||

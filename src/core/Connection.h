@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 // A database failure. Operations that "catch nothing" let it travel to the guard around
 // the event handler (see EventGuard.h), which shows its text and abandons the action.
@@ -67,6 +68,8 @@ public:
     QString path() const { return m_path; }
     // The SQLite handle; null on the server (file-only work refuses there).
     sqlite3 *handle() const { return m_db; }
+    // The server's libpq connection, null on a file (bulk loading by COPY).
+    PGconn *serverHandle() const;
 
     // The target names a database server: "postgresql://…" or "postgres://…".
     static bool IsServerUri(const QString &target);

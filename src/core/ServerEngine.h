@@ -23,6 +23,7 @@ struct Connection::Server {
     int changes() const { return m_changes; }
     bool inTransaction() const;
     QStringList tableColumns(const QString &table);
+    PGconn *handle() const { return m_conn; }
 
 private:
     struct Column {
