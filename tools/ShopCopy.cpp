@@ -297,7 +297,7 @@ bool CopyShopDatabase(const QString &from, const QString &to, const CopyProgress
         writer.reset();
         tx.commit();
         if (dst.isServer())
-            dst.execNative(QStringLiteral("ANALYZE"));
+            dst.execNative(QStringLiteral("VACUUM ANALYZE")); // index-only reads need the visibility map
     } catch (const DbError &e) {
         return fail(error, e.text());
     }

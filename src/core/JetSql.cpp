@@ -829,6 +829,34 @@ QString translate(const QString &jetSql, const QSet<QString> &dateColumns, bool 
                 frames.back().inOrder = true;
             } else if (server && w == QLatin1String("like")) {
                 tok.text = QStringLiteral("ILIKE"); // Jet's Like ignores case, also on computed texts
+                // A column and a plain prefix, as in drawing today's document number: a range
+                // beside it lets the column's index find the rows (ILIKE alone reads them all).
+                static const QRegularExpression prefixOnly(QStringLiteral("^'([A-Za-z0-9]+)%'$"));
+                const QRegularExpressionMatch pm =
+                    next >= 0 && t[next].kind == Tok::Str ? prefixOnly.match(t[next].text) : QRegularExpressionMatch();
+                int from = prev;
+                if (prev >= 0 && t[prev].kind == Tok::Word && prevSig(prev) >= 0 && t[prevSig(prev)].kind == Tok::Dot)
+                    from = prevSig(prevSig(prev));
+                if (pm.hasMatch() && from >= 0 && t[from].kind == Tok::Word && t[prev].kind == Tok::Word &&
+                    !isWord(prev, "not")) {
+                    const QString low = pm.captured(1).toLower();
+                    int last = int(low.size()) - 1;
+                    auto steps = [](QChar c) {
+                        return (c >= QLatin1Char('0') && c <= QLatin1Char('8')) ||
+                               (c >= QLatin1Char('a') && c <= QLatin1Char('y'));
+                    };
+                    while (last >= 0 && !steps(low[last]))
+                        --last;
+                    if (last >= 0) {
+                        QString column;
+                        for (int k = from; k <= prev; ++k)
+                            column += t[k].text;
+                        const QString above = low.left(last) + QChar(low[last].unicode() + 1);
+                        t[from].before += QLatin1Char('(');
+                        t[next].after +=
+                            QStringLiteral(" AND %1::citext >= '%2' AND %1::citext < '%3')").arg(column, low, above);
+                    }
+                }
             } else if (next >= 0 && t[next].kind == Tok::Open) {
                 const auto it = jetFunctions().constFind(w);
                 const int close = nextSig(next);
@@ -965,6 +993,11 @@ QString scriptToPostgres(const QString &script, QStringList *names)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createTable(QStringLiteral("^create\\s+(temp\\s+|temporary\\s+)?table\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(
+        QStringLiteral(
+            "^create\\s+(unique\\s+)?index\\s+(if\\s+not\\s+exists\\s+)?\\w+\\s+on\\s+\\w+\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression descending(QStringLiteral("\\s+desc$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression upper(QStringLiteral("[A-Z]"));
     // Column types as the file declares them, and what the server stores.
     static const QList<QPair<QRegularExpression, QString>> types{
@@ -998,6 +1031,22 @@ QString scriptToPostgres(const QString &script, QStringList *names)
         else if (createTable.match(s).hasMatch())
             for (const auto &[re, to] : types)
                 s.replace(re, to);
+        else if (const QRegularExpressionMatch m = createIndex.match(s); m.hasMatch()) {
+            // Statements sort nulls first as the file does: indexes in that order serve
+            // their ORDER BY both ways instead of a sort of every row.
+            QStringList cols = m.captured(3).split(QLatin1Char(','));
+            for (QString &c : cols) {
+                c = c.trimmed();
+                if (!descending.match(c).hasMatch())
+                    c += QStringLiteral(" NULLS FIRST");
+            }
+            // The file's indexes carry the row's number; here it is included, so a list that
+            // reads its keys in index order reads the index alone.
+            const bool hasId = m.captured(3).contains(QLatin1String("F_ID"), Qt::CaseInsensitive);
+            s.replace(m.capturedStart(3), m.capturedLength(3) + 1,
+                      cols.join(QStringLiteral(", ")) +
+                          (hasId ? QStringLiteral(")") : QStringLiteral(") INCLUDE (F_ID)")));
+        }
         out += s + QStringLiteral(";\n");
     };
     // "--" comments out first (they may hold quotes), then statement by statement with

@@ -91,9 +91,12 @@ std::unique_ptr<Connection::Server> Connection::Server::open(const QString &uri,
         return nullptr;
     }
     PQsetClientEncoding(s->m_conn, "UTF8");
-    PQsetNoticeProcessor(s->m_conn, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        s->m_conn, [](void *, const char *) {}, nullptr);
     try {
-        s->execNative(QStringLiteral("SET client_min_messages = warning"));
+        // The counter's statements are short: starting parallel workers costs them more
+        // than it saves.
+        s->execNative(QStringLiteral("SET client_min_messages = warning; SET max_parallel_workers_per_gather = 0"));
         Result tables{s->runNative("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")};
         if (!create && std::atoi(PQgetvalue(tables.r, 0, 0)) == 0) {
             if (error)
@@ -130,7 +133,8 @@ QString Connection::Server::spelt(const QString &lower, const QString &statement
          at = statement.indexOf(lower, at + 1, Qt::CaseInsensitive)) {
         const int end = at + lower.size();
         auto wordChar = [&](int i) {
-            return i >= 0 && i < statement.size() && (statement[i].isLetterOrNumber() || statement[i] == QLatin1Char('_'));
+            return i >= 0 && i < statement.size() &&
+                   (statement[i].isLetterOrNumber() || statement[i] == QLatin1Char('_'));
         };
         if (!wordChar(at - 1) && !wordChar(end))
             return statement.mid(at, lower.size());
@@ -196,7 +200,8 @@ PGresult *Connection::Server::run(const QString &jetSql, const QVariantMap &para
     const bool guarded = inTransaction();
     if (guarded)
         Result{runNative("SAVEPOINT jet_statement")};
-    PGresult *r = PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    PGresult *r =
+        PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         const QString msg = pgText(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));

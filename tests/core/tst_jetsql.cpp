@@ -354,7 +354,17 @@ void TestJetSql::serverTranslationText_data()
         << "select F_ID from t where F_name = $1 and F_ID > $2 or F_name = $1";
     QTest::newRow("brackets, Like, iif, today")
         << "select [F_ID], iif(F_day < date(), 'a', (1)) from [t] where F_name like 'x%'"
-        << "select F_ID, (CASE WHEN F_day < '2024-12-30'::text THEN 'a' ELSE (1) END) from t where F_name ILIKE 'x%'";
+        << "select F_ID, (CASE WHEN F_day < '2024-12-30'::text THEN 'a' ELSE (1) END) from t where (F_name ILIKE 'x%' "
+           "AND F_name::citext >= 'x' AND F_name::citext < 'y')";
+    // A plain prefix gets a range the column's index can use; a 9 carries to the digit before.
+    QTest::newRow("prefix range")
+        << "select max(m.F_code) from XYbillM as m where m.F_code Like 'XY20261219%' or not F_code Like 'a%'"
+        << "select max(m.F_code) from XYbillM as m where (m.F_code ILIKE 'XY20261219%' AND m.F_code::citext >= "
+           "'xy20261219' AND m.F_code::citext < 'xy2026122') or not (F_code ILIKE 'a%' AND F_code::citext >= 'a' AND "
+           "F_code::citext < 'b')";
+    QTest::newRow("no range: not like, wildcards inside, nothing to step")
+        << "select 1 from t where F_a not like 'x%' and F_b like '%x%' and F_c like 'zz9%'"
+        << "select 1 from t where F_a not ILIKE 'x%' and F_b ILIKE '%x%' and F_c ILIKE 'zz9%'";
 }
 
 void TestJetSql::serverTranslationText()
