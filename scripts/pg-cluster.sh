@@ -8,6 +8,9 @@ cmd=${1:-}
 dir=${2:-${CORVANE_PG_DIR:-/tmp/corvane-pg}}
 bin=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 [ -x "$bin/pg_ctl" ] || { echo "PostgreSQL server binaries not found (install postgresql)" >&2; exit 1; }
+dir=$(realpath -m "$dir")
+# The server's user may not enter the caller's folder (a checkout under /root): work from /.
+cd /
 run_as=()
 if [ "$(id -u)" = "0" ]; then
     id pgtest >/dev/null 2>&1 || useradd -r -M -s /usr/sbin/nologin pgtest
