@@ -33,6 +33,21 @@ DECLARE
     y int; mo int; d int;
 BEGIN
     IF t IS NULL THEN RETURN NULL; END IF;
+    -- The stored forms, read without the guarded block below: entering it costs a
+    -- subtransaction, which made a list that reads the month of every member slow.
+    IF t ~ '^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$' THEN
+        y := substr(t, 1, 4)::int; mo := substr(t, 6, 2)::int; d := substr(t, 9, 2)::int;
+        IF y >= 1 AND mo BETWEEN 1 AND 12 AND d >= 1 THEN
+            IF d <= extract(day FROM make_date(y, mo, 1) + interval '1 month' - interval '1 day') THEN
+                IF length(t) = 10 THEN
+                    RETURN make_timestamp(y, mo, d, 0, 0, 0);
+                ELSIF substr(t, 12, 2)::int < 24 AND substr(t, 15, 2)::int < 60 AND substr(t, 18, 2)::int < 60 THEN
+                    RETURN make_timestamp(y, mo, d, substr(t, 12, 2)::int, substr(t, 15, 2)::int,
+                                          substr(t, 18, 2)::int);
+                END IF;
+            END IF;
+        END IF;
+    END IF;
     m := regexp_match(btrim(t), '^(\d{1,4})[-/](\d{1,2})(?:[-/](\d{1,2}))?(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d*)?)?)?$');
     BEGIN
         IF m IS NOT NULL THEN
