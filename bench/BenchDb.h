@@ -34,6 +34,16 @@ inline bool OpenBenchShop(TempDb &bench, const QString &database, double years)
             std::fprintf(stderr, "cannot make the demo shop: %s\n", qPrintable(e.text()));
             return false;
         }
+    } else if (Connection::IsServerUri(database)) {
+        // A server database is used as it is: make a throw-away one with corvane-sql --copy.
+        dm.ADOcnn.close();
+        QString error;
+        if (!dm.ConnectTo(database, &error)) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(database), qPrintable(error));
+            return false;
+        }
+        std::printf("shop: the server database %s, used as it is (connected in %lld ms)\n", qPrintable(database),
+                    t.elapsed());
     } else {
         dm.ADOcnn.close();
         for (const char *suffix : {"", "-wal", "-shm"})

@@ -2,6 +2,7 @@
 // prints a measured figure beside its target; screens added later add their lines here.
 //
 //   bench_tenyears DATABASE   a copy of the database is used, so the file is left as it was
+//   bench_tenyears postgresql://…   a server database, used as it is (a copy made with --copy)
 //                             (make one with: corvane-sql --demo FOLDER)
 #include "BenchDb.h"
 #include "BoardStore.h"

@@ -9,5 +9,5 @@ $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config \
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev \
     qt6-translations-l10n python3-xlwt \
-    libsqlite3-dev libxlsxwriter-dev libfreexl-dev libzip-dev zlib1g-dev libfontconfig-dev libqrencode-dev \
+    libsqlite3-dev libpq-dev postgresql postgresql-contrib libxlsxwriter-dev libfreexl-dev libzip-dev zlib1g-dev libfontconfig-dev libqrencode-dev \
     fonts-wqy-zenhei fonts-liberation2 fonts-urw-base35 poppler-utils zbar-tools unzip xvfb xauth openbox

@@ -979,6 +979,8 @@ const char *const FilledTables = "('XYbillM','XYbillD','LogRec','t_client','t_CZ
 
 DemoCounts MakeDemoShop(TdmData &dm, double years, quint64 seed)
 {
+    if (dm.ADOcnn.isServer())
+        throw DbError(QStringLiteral("演示数据只能直接写入数据库文件（服务器上的演示数据由文件复制过去）"));
     sqlite3 *db = dm.ADOcnn.handle();
     if (!db)
         throw DbError(QStringLiteral("数据库未连接"));

@@ -3,6 +3,9 @@
 //   corvane-sql --demo FOLDER [--years N]      the same, filled with N years (10) of a busy shop
 //   corvane-sql DBFILE [-e "SQL"]...           run Jet SQL (else one statement per stdin line)
 //   corvane-sql DBFILE --report TEMPLATE ...   render a report template to PDF
+//   corvane-sql --copy FROM TO                 copy a whole shop database (file <-> server)
+// Wherever a database file is named, a server's "postgresql://…" URI may stand instead
+// (--init and --demo then fill that database, which must exist and be empty).
 #include "Clock.h"
 #include "Connection.h"
 #include "DataDm.h"
@@ -10,15 +13,18 @@
 #include "DemoShop.h"
 #include "PubUnit.h"
 #include "Schema.h"
+#include "ShopCopy.h"
 #include "SupportLib.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #ifdef CORVANE_HAVE_REPORT
 #include "ReportCli.h"
 #include <QApplication>
@@ -74,7 +80,9 @@ int usage()
                          "       corvane-sql --demo FOLDER [--years N]\n"
                          "       corvane-sql DBFILE [-e \"SQL\"]...   (else one statement per line on stdin)\n"
                          "       corvane-sql DBFILE --report TEMPLATE --master \"SQL\" [--detail \"SQL\"] "
-                         "[--set NAME=TEXT]... --pdf OUT\n");
+                         "[--set NAME=TEXT]... --pdf OUT\n"
+                         "       corvane-sql --copy FROM TO\n"
+                         "A postgresql:// URI may stand for a FOLDER, DBFILE, FROM or TO.\n");
     return 2;
 }
 
@@ -110,7 +118,7 @@ int main(int argc, char *argv[])
     if (args[0] == QLatin1String("--init")) {
         if (args.size() < 2)
             return usage();
-        const QString file = QDir(args[1]).filePath(DbFileName);
+        const QString file = Connection::IsServerUri(args[1]) ? args[1] : QDir(args[1]).filePath(DbFileName);
         QString err;
         if (!CreateDefaultDatabase(file, &err)) {
             std::fprintf(stderr, "%s\n", err.toUtf8().constData());
@@ -131,11 +139,16 @@ int main(int argc, char *argv[])
         timer.start();
         QString err;
         DemoCounts c;
-        if (!MakeDemoShop(args[1], years, DemoSeed, &err, &c)) {
+        // A server's demo is made as a file first and copied there.
+        const bool toServer = Connection::IsServerUri(args[1]);
+        QTemporaryDir scratch;
+        const QString folder = toServer ? scratch.path() : args[1];
+        if (!MakeDemoShop(folder, years, DemoSeed, &err, &c) ||
+            (toServer && !CopyShopDatabase(QDir(folder).filePath(DbFileName), args[1], {}, &err))) {
             std::fprintf(stderr, "%s\n", err.toUtf8().constData());
             return 1;
         }
-        out(QDir(args[1]).filePath(DbFileName) + QLatin1Char('\n'));
+        out((toServer ? args[1] : QDir(args[1]).filePath(DbFileName)) + QLatin1Char('\n'));
         out(QStringLiteral("members %1, orders %2, lines %3, recharges %4, compensations %5, handovers %6, "
                            "log rows %7 in %8 s\n")
                 .arg(c.members)
@@ -146,6 +159,44 @@ int main(int argc, char *argv[])
                 .arg(c.handovers)
                 .arg(c.logRows)
                 .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+        return 0;
+    }
+
+    if (args[0] == QLatin1String("--copy")) {
+        if (args.size() != 3)
+            return usage();
+        QElapsedTimer timer;
+        timer.start();
+        QString err;
+        // On a terminal one line repainted a few times a second; into a log a line per table.
+        const bool terminal = isatty(fileno(stderr));
+        QElapsedTimer painted;
+        bool lineOpen = false;
+        const bool ok = CopyShopDatabase(
+            args[1], args[2],
+            [&](const QString &table, qint64 done, qint64 total) {
+                const bool finished = done >= total;
+                const QByteArray line = QStringLiteral("%1: %2 / %3").arg(table).arg(done).arg(total).toUtf8();
+                if (!terminal) {
+                    if (finished)
+                        std::fprintf(stderr, "%s\n", line.constData());
+                    return;
+                }
+                if (!finished && painted.isValid() && painted.elapsed() < 250)
+                    return;
+                painted.start();
+                std::fprintf(stderr, "\r%-60s", line.constData());
+                std::fflush(stderr);
+                lineOpen = true;
+            },
+            &err);
+        if (lineOpen)
+            std::fprintf(stderr, "\n");
+        if (!ok) {
+            std::fprintf(stderr, "%s\n", err.toUtf8().constData());
+            return 1;
+        }
+        out(QStringLiteral("copied %1 to %2 in %3 s\n").arg(args[1], args[2]).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
         return 0;
     }
 

@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "DateText.h"
 #include "JetSql.h"
+#include "ServerEngine.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -136,6 +137,33 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sqliteSql)
 
 } // namespace
 
+QString ServerFaultText(const char *sqlState, const QString &engineText)
+{
+    const QByteArray s(sqlState ? sqlState : "");
+    QString told;
+    if (s == "40P01" || s == "55P03" || s == "40001")
+        told = faultTexts()[0];
+    else if (s == "25006")
+        told = faultTexts()[1];
+    else if (s == "53100")
+        told = faultTexts()[2];
+    else if (s == "XX001" || s == "XX002")
+        told = faultTexts()[3];
+    else if (s.startsWith("08") || s == "57P01" || s == "57P02" || s == "57P03" || s.startsWith("58"))
+        told = faultTexts()[4];
+    else
+        return engineText;
+    return told + QStringLiteral("（") + engineText + QStringLiteral("）");
+}
+
+PGconn *Connection::serverHandle() const { return m_server ? m_server->handle() : nullptr; }
+
+bool Connection::IsServerUri(const QString &target)
+{
+    return target.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           target.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
 bool IsDatabaseFault(const DbError &e)
 {
     const QString t = e.text();
@@ -183,6 +211,14 @@ void Connection::SetNetworkProbe(std::function<bool(const QString &)> probe) { n
 bool Connection::open(const QString &path, QString *error, bool create)
 {
     close();
+    if (IsServerUri(path)) {
+        m_server = Server::open(path, error, create);
+        if (!m_server)
+            return false;
+        m_walMode = false;
+        m_path = path;
+        return true;
+    }
     if (!create && !QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("数据库文件不存在：") + path;
@@ -249,6 +285,7 @@ void Connection::close()
         m_doomed = false;
         finishTransaction(false); // closing rolls back
     }
+    m_server.reset();
     if (m_db) {
         // Statistics for the planner where the tables changed enough; bounded, so closing stays quick.
         sqlite3_exec(m_db, "PRAGMA analysis_limit = 1000; PRAGMA optimize;", nullptr, nullptr, nullptr);
@@ -259,6 +296,8 @@ void Connection::close()
 
 int Connection::exec(const QString &jetSql, const QVariantMap &params)
 {
+    if (m_server)
+        return m_server->exec(jetSql, params);
     Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};
     bindParams(m_db, st.s, params);
     int rc;
@@ -311,6 +350,8 @@ ResultSet Connection::select(const QString &jetSql, const QVariantMap &params)
 
 void Connection::selectInto(const QString &jetSql, const QVariantMap &params, QVector<FieldDef> &fields, RowStore &rows)
 {
+    if (m_server)
+        return m_server->selectInto(jetSql, params, fields, rows);
     Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};
     bindParams(m_db, st.s, params);
     const int n = sqlite3_column_count(st.s);
@@ -414,6 +455,8 @@ QVariant Connection::scalar(const QString &jetSql, const QVariantMap &params)
 
 void Connection::execScript(const QString &sqliteSql)
 {
+    if (m_server)
+        return m_server->execScript(sqliteSql);
     if (!m_db)
         throw DbError(QStringLiteral("数据库未连接"));
     char *msg = nullptr;
@@ -453,9 +496,42 @@ void Connection::readDateColumns()
     }
 }
 
-int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+int Connection::changes() const { return m_server ? m_server->changes() : m_db ? sqlite3_changes(m_db) : 0; }
 
-qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Connection::lastInsertId() const
+{
+    return m_server ? m_server->lastInsertId() : m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+void Connection::execNative(const QString &sql)
+{
+    if (m_server)
+        return m_server->execNative(sql);
+    if (!m_db)
+        throw DbError(QStringLiteral("数据库未连接"));
+    char *msg = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        const QString e = QString::fromUtf8(msg ? msg : "error");
+        sqlite3_free(msg);
+        throw DbError(faultText(sqlite3_extended_errcode(m_db), e));
+    }
+}
+
+int Connection::schemaVersion()
+{
+    if (!m_server)
+        return scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (m_server->tableColumns(QStringLiteral("jet_version")).isEmpty())
+        return 0;
+    return scalar(QStringLiteral("select max(version) from jet_version")).toInt();
+}
+
+void Connection::setSchemaVersion(int version)
+{
+    if (!m_server)
+        return execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    m_server->execNative(QStringLiteral("DELETE FROM jet_version; INSERT INTO jet_version VALUES (%1)").arg(version));
+}
 
 void Connection::beginTransaction()
 {
@@ -515,10 +591,15 @@ void Connection::finishTransaction(bool committed)
     for (auto &fn : work)
         fn(committed);
 }
-bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool Connection::inTransaction() const
+{
+    return m_server ? m_server->inTransaction() : m_db && !sqlite3_get_autocommit(m_db);
+}
 
 QStringList Connection::tableColumns(const QString &table)
 {
+    if (m_server)
+        return m_server->tableColumns(table);
     QStringList cols;
     if (!m_db)
         return cols;

@@ -7,10 +7,12 @@
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 // A database failure. Operations that "catch nothing" let it travel to the guard around
 // the event handler (see EventGuard.h), which shows its text and abandons the action.
@@ -46,8 +48,9 @@ struct ResultSet {
     std::vector<Row> rows;
 };
 
-// The one SQLite connection (the data module's ADOcnn). Every statement text is Jet SQL and goes
-// through the translator before SQLite sees it; ":name" parameters bind natively.
+// The one database connection (the data module's ADOcnn): a SQLite file, or a PostgreSQL
+// server when the target is a "postgresql://" URI. Every statement text is Jet SQL and goes
+// through the translator of its engine; ":name" parameters bind by name on both.
 class Connection {
 public:
     Connection();
@@ -56,12 +59,26 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     // Opens an existing database file (create = false) or creates it. Returns false with a
-    // reason when the file is missing or is not a usable database.
+    // reason when the file is missing or is not a usable database. A server URI opens the
+    // named database, which must exist; create = false also wants its tables there.
     bool open(const QString &path, QString *error = nullptr, bool create = false);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
+    // The file, or the server URI.
     QString path() const { return m_path; }
+    // The SQLite handle; null on the server (file-only work refuses there).
     sqlite3 *handle() const { return m_db; }
+    // The server's libpq connection, null on a file (bulk loading by COPY).
+    PGconn *serverHandle() const;
+
+    // The target names a database server: "postgresql://…" or "postgres://…".
+    static bool IsServerUri(const QString &target);
+    bool isServer() const { return m_server != nullptr; }
+    // A native script of the engine as it is (no translation); throws DbError.
+    void execNative(const QString &sql);
+    // The schema version (the file's user_version, a table on the server).
+    int schemaVersion();
+    void setSchemaVersion(int version);
 
     // Jet statement without rows; returns the rows changed. Throws DbError.
     int exec(const QString &jetSql, const QVariantMap &params = {});
@@ -71,7 +88,7 @@ public:
     void selectInto(const QString &jetSql, const QVariantMap &params, QVector<FieldDef> &fields, RowStore &rows);
     // First column of the first row, null when there is no row; throws DbError.
     QVariant scalar(const QString &jetSql, const QVariantMap &params = {});
-    // Native SQLite script (schema, pragmas); throws DbError.
+    // Native SQLite script (schema, pragmas; on the server its types mapped); throws DbError.
     void execScript(const QString &sqliteSql);
     qint64 lastInsertId() const;
     // Rows changed by the last statement.
@@ -101,8 +118,11 @@ public:
     static void SetNetworkProbe(std::function<bool(const QString &)> probe);
     bool walMode() const { return m_walMode; }
 
+    struct Server; // the PostgreSQL engine
+
 private:
     void finishTransaction(bool committed);
+    std::unique_ptr<Server> m_server;
     // Names of the columns declared as dates, for the dialect's date arithmetic.
     void readDateColumns();
     QSet<QString> m_dateColumns;

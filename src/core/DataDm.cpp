@@ -1,4 +1,6 @@
 #include "DataDm.h"
+#include <QUrl>
+#include <QUrlQuery>
 #include "Clock.h"
 #include "DateText.h"
 #include "IniFile.h"
@@ -41,6 +43,33 @@ QString TdmData::DataFolder()
     // Otherwise used as written: the file name follows it directly.
     const QString ds = ConfiguredFolder();
     return ds.isEmpty() ? AppDir() + QStringLiteral("data/") : ds;
+}
+
+QString TdmData::ConfiguredServer()
+{
+    if (!SettingsFile)
+        return {};
+    auto key = [](const char *k) {
+        return SettingsFile->ReadString(QStringLiteral("server"), QLatin1String(k)).trimmed();
+    };
+    const QString host = key("host"), port = key("port"), database = key("database"), user = key("user"),
+                  service = key("service");
+    if (database.isEmpty() && service.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setHost(host);
+    if (port.toInt() > 0)
+        url.setPort(port.toInt());
+    url.setPath(QLatin1Char('/') + database);
+    QUrlQuery q;
+    if (!user.isEmpty())
+        q.addQueryItem(QStringLiteral("user"), user);
+    if (!service.isEmpty())
+        q.addQueryItem(QStringLiteral("service"), service);
+    q.addQueryItem(QStringLiteral("connect_timeout"), QStringLiteral("5"));
+    url.setQuery(q);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 bool TdmData::ConnectTo(const QString &filePath, QString *error)

@@ -30,6 +30,10 @@ public:
     static QString DataFolder();
     // ds of [config] without surrounding blanks and quotes; empty when none is named.
     static QString ConfiguredFolder();
+    // The database server [server] of config.ini names (host, port, database, user; or
+    // service), as a postgresql:// URI; empty when none is named. The password is never kept
+    // there: the server's client reads it from ~/.pgpass or the service file.
+    static QString ConfiguredServer();
 
     // Throwing calls for the record stores: no message, DbError on any failure. Each reads
     // its own result, so a call made while another is being read cannot disturb it.

@@ -39,10 +39,16 @@ QString NextCompensationCode(TdmData &dm) { return NextDocumentCode(dm, Document
 
 QString ClaimDocumentCode(TdmData &dm, DocumentSeries series, const QString &provisional)
 {
-    // BEGIN IMMEDIATE holds the database's write lock from here to the commit.
+    // BEGIN IMMEDIATE holds the file's write lock from here to the commit.
     if (dm.ADOcnn.transactionDepth() == 0)
         throw DbError(QStringLiteral("单据编号只能在保存的事务中生成"));
     const Series s = seriesOf(series);
+    // On the server only the drawers of one series wait for each other: the lock is held
+    // until this save's transaction ends, so the next drawer sees this number stored.
+    if (dm.ADOcnn.isServer())
+        dm.ADOcnn.execNative(QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)")
+                                 .arg(0x436f7276) // the program's own lock space
+                                 .arg(int(series)));
     const QString head = todayHead(s);
     if (provisional.size() == head.size() + 3 && provisional.startsWith(head, Qt::CaseInsensitive) &&
         dm.ScalarInt(QStringLiteral("select count(*) from %1 where %2 = :c").arg(QLatin1String(s.table),

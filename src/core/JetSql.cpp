@@ -505,7 +505,10 @@ bool passesThrough(const QString &w)
 
 } // namespace
 
-QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
+namespace {
+
+// The shared translation; `server` adds what PostgreSQL reads otherwise (see JetToPostgres).
+QString translate(const QString &jetSql, const QSet<QString> &dateColumns, bool server, QStringList *paramNames)
 {
     std::vector<Token> t = tokenize(jetSql);
     const int n = static_cast<int>(t.size());
@@ -637,12 +640,48 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
         i = daysEnd;
     }
 
+    // The server has no iif(): CASE reads the same, also with a condition in brackets.
+    if (server) {
+        for (int i = 0; i < n; ++i) {
+            const int open = nextSig(i);
+            if (!isWord(i, "iif") || open < 0 || t[open].kind != Tok::Open || (i > 0 && t[prevSig(i)].kind == Tok::Dot))
+                continue;
+            const int close = matchingClose(open);
+            if (close < 0)
+                continue;
+            std::vector<int> commas;
+            int level = 0;
+            for (int k = open + 1; k < close; ++k) {
+                if (t[k].kind == Tok::Open)
+                    ++level;
+                else if (t[k].kind == Tok::Close)
+                    --level;
+                else if (t[k].kind == Tok::Comma && level == 0)
+                    commas.push_back(k);
+            }
+            if (commas.size() != 2)
+                throw DbError(QStringLiteral("iif 需要三个参数：") + jetSql.simplified());
+            t[i].text.clear();
+            t[open].text = QStringLiteral("(CASE WHEN ");
+            t[commas[0]].text = QStringLiteral(" THEN");
+            t[commas[1]].text = QStringLiteral(" ELSE");
+            t[close].text = QStringLiteral(" END)");
+        }
+    }
+
     // One frame per parenthesis level: a pending BETWEEN and the LIMIT a TOP n moved to its end.
     struct Frame {
         bool betweenPending = false;
         QString limit;
+        int open = -1;
+        bool inOrder = false; // after this level's ORDER BY
+    };
+    // Jet sorts nulls first going up and last going down; the server does the opposite.
+    auto nullsAfter = [&](int k) {
+        return isWord(k, "desc") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
     };
     std::vector<Frame> frames(1);
+    int derived = 0;
     const int first = nextSig(-1);
     const bool isUpdate = isWord(first, "update");
     bool inSet = false; // between UPDATE's SET and WHERE, "x = true" assigns
@@ -652,12 +691,57 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
         Token &tok = t[i];
         const int depth = static_cast<int>(frames.size()) - 1;
         switch (tok.kind) {
-        case Tok::Open: frames.emplace_back(); break;
+        case Tok::Open:
+            frames.emplace_back();
+            frames.back().open = i;
+            break;
+        case Tok::Comma:
+            if (server && frames.back().inOrder)
+                t[prevSig(i)].after += nullsAfter(prevSig(i));
+            break;
         case Tok::Close:
             if (frames.size() > 1) {
+                if (server && frames.back().inOrder)
+                    t[prevSig(i)].after += nullsAfter(prevSig(i));
                 if (!frames.back().limit.isEmpty())
                     tok.text.prepend(QStringLiteral(" LIMIT ") + frames.back().limit);
+                // The server wants a name for every query read as a table.
+                const int open = frames.back().open;
+                if (server && (isWord(prevSig(open), "from") || isWord(prevSig(open), "join")) &&
+                    isWord(nextSig(open), "select")) {
+                    static const QSet<QString> follows{
+                        QStringLiteral("where"), QStringLiteral("group"),  QStringLiteral("order"),
+                        QStringLiteral("limit"), QStringLiteral("union"),  QStringLiteral("left"),
+                        QStringLiteral("right"), QStringLiteral("inner"),  QStringLiteral("join"),
+                        QStringLiteral("on"),    QStringLiteral("having"), QStringLiteral("cross"),
+                        QStringLiteral("full"),  QStringLiteral("outer"),  QStringLiteral("except"),
+                        QStringLiteral("intersect")};
+                    const int next = nextSig(i);
+                    if (next < 0 || t[next].kind != Tok::Word || follows.contains(t[next].text.toLower()))
+                        tok.after += QStringLiteral(" AS jet_q%1").arg(++derived);
+                }
                 frames.pop_back();
+            }
+            break;
+        case Tok::Param:
+            if (server) {
+                const QString name = tok.text.mid(1);
+                int k = 0;
+                while (k < paramNames->size() && paramNames->at(k).compare(name, Qt::CaseInsensitive) != 0)
+                    ++k;
+                if (k == paramNames->size())
+                    paramNames->append(name);
+                tok.text = QLatin1Char('$') + QString::number(k + 1);
+            }
+            break;
+        case Tok::Bracket:
+            if (server) {
+                static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+                const QString name = tok.text.mid(1, tok.text.size() - 2);
+                tok.text = plain.match(name).hasMatch()
+                               ? name
+                               : QLatin1Char('"') + name.toLower().replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                                     QLatin1Char('"');
             }
             break;
         case Tok::DqStr: {
@@ -670,6 +754,8 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
         case Tok::Op:
             if (tok.text == QLatin1String("&"))
                 tok.text = QStringLiteral("||");
+            else if (server && tok.text == QLatin1String("=="))
+                tok.text = QStringLiteral("=");
             break;
         case Tok::DateLit: {
             const JetDateTime d = *parseDateLiteral(tok.text.mid(1, tok.text.size() - 2));
@@ -695,6 +781,8 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
         }
         case Tok::Word: {
             const int prev = prevSig(i), next = nextSig(i);
+            if (tok.text.isEmpty())
+                break; // rewritten already (iif)
             if (prev >= 0 && t[prev].kind == Tok::Dot)
                 break; // a qualified column such as m.F_date
             const QString w = tok.text.toLower();
@@ -735,9 +823,56 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
                 }
             } else if (w == QLatin1String("mod")) {
                 tok.text = QStringLiteral("%");
+            } else if (server && w == QLatin1String("main") && next >= 0 && t[next].kind == Tok::Dot) {
+                tok.text = QStringLiteral("public"); // the file's own tables behind a temporary one
+            } else if (server && w == QLatin1String("by") && isWord(prev, "order")) {
+                frames.back().inOrder = true;
+            } else if (server && w == QLatin1String("like")) {
+                tok.text = QStringLiteral("ILIKE"); // Jet's Like ignores case, also on computed texts
+                // A column and a plain prefix, as in drawing today's document number: a range
+                // beside it lets the column's index find the rows (ILIKE alone reads them all).
+                static const QRegularExpression prefixOnly(QStringLiteral("^'([A-Za-z0-9]+)%'$"));
+                const QRegularExpressionMatch pm =
+                    next >= 0 && t[next].kind == Tok::Str ? prefixOnly.match(t[next].text) : QRegularExpressionMatch();
+                int from = prev;
+                if (prev >= 0 && t[prev].kind == Tok::Word && prevSig(prev) >= 0 && t[prevSig(prev)].kind == Tok::Dot)
+                    from = prevSig(prevSig(prev));
+                if (pm.hasMatch() && from >= 0 && t[from].kind == Tok::Word && t[prev].kind == Tok::Word &&
+                    !isWord(prev, "not")) {
+                    const QString low = pm.captured(1).toLower();
+                    int last = int(low.size()) - 1;
+                    auto steps = [](QChar c) {
+                        return (c >= QLatin1Char('0') && c <= QLatin1Char('8')) ||
+                               (c >= QLatin1Char('a') && c <= QLatin1Char('y'));
+                    };
+                    while (last >= 0 && !steps(low[last]))
+                        --last;
+                    if (last >= 0) {
+                        QString column;
+                        for (int k = from; k <= prev; ++k)
+                            column += t[k].text;
+                        const QString above = low.left(last) + QChar(low[last].unicode() + 1);
+                        t[from].before += QLatin1Char('(');
+                        t[next].after +=
+                            QStringLiteral(" AND %1::citext >= '%2' AND %1::citext < '%3')").arg(column, low, above);
+                    }
+                }
             } else if (next >= 0 && t[next].kind == Tok::Open) {
                 const auto it = jetFunctions().constFind(w);
-                if (it != jetFunctions().constEnd()) {
+                const int close = nextSig(next);
+                if (server && (w == QLatin1String("date") || w == QLatin1String("now")) && close >= 0 &&
+                    t[close].kind == Tok::Close) {
+                    // The program's clock, which tests replace, rather than the server's.
+                    tok.text = sqlText(w == QLatin1String("date") ? DateText(Clock::today())
+                                                                  : DateTimeText(Clock::now())) +
+                               QStringLiteral("::text");
+                    for (int k = next; k <= close; ++k)
+                        t[k].text.clear();
+                } else if (server && w == QLatin1String("ifnull")) {
+                    tok.text = QStringLiteral("coalesce");
+                } else if (server && w == QLatin1String("typeof")) {
+                    throw DbError(QStringLiteral("不支持的函数：") + tok.text);
+                } else if (it != jetFunctions().constEnd()) {
                     tok.text = it.value();
                 } else if (!passesThrough(w) && !isWord(prev, "into") && !isWord(prev, "table")) {
                     // Another meaning, or none, in SQLite: refused rather than run.
@@ -750,6 +885,13 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
         }
     }
 
+    if (server && frames.front().inOrder) {
+        int last = prevSig(n);
+        if (last >= 0 && t[last].text == QLatin1String(";"))
+            last = prevSig(last);
+        if (last >= 0)
+            t[last].text += nullsAfter(last);
+    }
     // A TOP n of the outer query: LIMIT goes at the very end, before a closing ';'.
     if (!frames.front().limit.isEmpty()) {
         int last = prevSig(n);
@@ -764,6 +906,20 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
     out.reserve(jetSql.size() + 16);
     for (const Token &tok : t)
         out += tok.before + tok.text + tok.after;
+    return out;
+}
+
+} // namespace
+
+QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
+{
+    return translate(jetSql, dateColumns, false, nullptr);
+}
+
+QString JetToPostgres(const QString &jetSql, const QSet<QString> &dateColumns, QStringList *paramNames)
+{
+    QStringList names;
+    QString out = translate(jetSql, dateColumns, true, paramNames ? paramNames : &names);
     return out;
 }
 
@@ -785,3 +941,141 @@ void RegisterJetFunctions(sqlite3 *db)
     for (const Fn &f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8, nullptr, f.fn, nullptr, nullptr, nullptr);
 }
+
+namespace {
+QString scriptToPostgres(const QString &script, QStringList *names);
+
+// A trigger that refuses a write (the tests' way of making a save fail), in the server's form.
+QString refusingTrigger(const QRegularExpressionMatch &m)
+{
+    const QString name = m.captured(1), when = m.captured(2).toUpper(), op = m.captured(3).toUpper();
+    const QString table = m.captured(4), cond = m.captured(5).trimmed(), text = m.captured(6);
+    const QString fn = QStringLiteral("jet_trigger_") + name.toLower();
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $jet$ BEGIN IF %2 THEN "
+                          "RAISE EXCEPTION '%3'; END IF; RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END; "
+                          "END $jet$;\nCREATE TRIGGER %4 %5 %6 ON %7 FOR EACH ROW EXECUTE FUNCTION %1();\n")
+        .arg(fn, cond.isEmpty() ? QStringLiteral("true") : QLatin1Char('(') + cond + QLatin1Char(')'), text, name,
+             when, op, table);
+}
+} // namespace
+
+QString SqliteScriptToPostgres(const QString &script, QStringList *names)
+{
+    // Triggers: "create trigger … begin select raise(abort, '…'); end" and dropping one by name.
+    static const QRegularExpression trigger(
+        QStringLiteral("create\\s+trigger\\s+(\\w+)\\s+(before|after)\\s+(insert|update|delete)\\s+on\\s+(\\w+)"
+                       "(?:\\s+for\\s+each\\s+row)?(?:\\s+when\\s+(.+?))?\\s+begin\\s+select\\s+raise\\s*\\(\\s*"
+                       "(?:abort|fail|rollback)\\s*,\\s*'((?:[^']|'')*)'\\s*\\)\\s*;\\s*end\\s*;?"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression dropTrigger(QStringLiteral("^\\s*drop\\s+trigger\\s+(if\\s+exists\\s+)?(\\w+)\\s*;?\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (const auto d = dropTrigger.match(script); d.hasMatch())
+        return QStringLiteral("DO $jet$ DECLARE t text; BEGIN SELECT c.relname INTO t FROM pg_trigger g JOIN pg_class c "
+                              "ON c.oid = g.tgrelid WHERE g.tgname = '%1'; IF t IS NOT NULL THEN EXECUTE 'DROP TRIGGER "
+                              "%1 ON ' || quote_ident(t); END IF; END $jet$;\n")
+            .arg(d.captured(2).toLower());
+    QString out;
+    int from = 0;
+    for (auto it = trigger.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        out += scriptToPostgres(script.mid(from, m.capturedStart() - from), names) + refusingTrigger(m);
+        from = m.capturedEnd();
+    }
+    return out + scriptToPostgres(script.mid(from), names);
+}
+
+namespace {
+QString scriptToPostgres(const QString &script, QStringList *names)
+{
+    static const QRegularExpression pragma(QStringLiteral("^pragma\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression begin(
+        QStringLiteral("^begin(\\s+(immediate|deferred|exclusive))?(\\s+transaction)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createTable(QStringLiteral("^create\\s+(temp\\s+|temporary\\s+)?table\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(
+        QStringLiteral(
+            "^create\\s+(unique\\s+)?index\\s+(if\\s+not\\s+exists\\s+)?\\w+\\s+on\\s+\\w+\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression descending(QStringLiteral("\\s+desc$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression upper(QStringLiteral("[A-Z]"));
+    // Column types as the file declares them, and what the server stores.
+    static const QList<QPair<QRegularExpression, QString>> types{
+        {QRegularExpression(QStringLiteral("\\bINTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT\\b"),
+                            QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("BIGSERIAL PRIMARY KEY")},
+        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+NOCASE\\b"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("CITEXT")},
+        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+BINARY\\b"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("TEXT")},
+        {QRegularExpression(QStringLiteral("\\bBOOLEAN\\b"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("JET_BOOL")},
+        {QRegularExpression(QStringLiteral("\\bDOUBLE\\b(?!\\s+PRECISION)"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("DOUBLE PRECISION")},
+        {QRegularExpression(QStringLiteral("\\bDATETIME\\b"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("JET_DATETIME")},
+        {QRegularExpression(QStringLiteral("\\bDATE\\b"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("JET_DATE")},
+        {QRegularExpression(QStringLiteral("\\bTIME\\b"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("JET_TIME")},
+    };
+    QString out;
+    QString stmt;
+    auto flush = [&]() {
+        QString s = stmt.trimmed();
+        stmt.clear();
+        if (s.isEmpty() || pragma.match(s).hasMatch())
+            return; // the file's own settings
+        if (begin.match(s).hasMatch())
+            s = QStringLiteral("BEGIN");
+        else if (createTable.match(s).hasMatch())
+            for (const auto &[re, to] : types)
+                s.replace(re, to);
+        else if (const QRegularExpressionMatch m = createIndex.match(s); m.hasMatch()) {
+            // Statements sort nulls first as the file does: indexes in that order serve
+            // their ORDER BY both ways instead of a sort of every row.
+            QStringList cols = m.captured(3).split(QLatin1Char(','));
+            for (QString &c : cols) {
+                c = c.trimmed();
+                if (!descending.match(c).hasMatch())
+                    c += QStringLiteral(" NULLS FIRST");
+            }
+            // The file's indexes carry the row's number; here it is included, so a list that
+            // reads its keys in index order reads the index alone.
+            const bool hasId = m.captured(3).contains(QLatin1String("F_ID"), Qt::CaseInsensitive);
+            s.replace(m.capturedStart(3), m.capturedLength(3) + 1,
+                      cols.join(QStringLiteral(", ")) +
+                          (hasId ? QStringLiteral(")") : QStringLiteral(") INCLUDE (F_ID)")));
+        }
+        out += s + QStringLiteral(";\n");
+    };
+    // "--" comments out first (they may hold quotes), then statement by statement with
+    // quoted texts kept whole.
+    QString plain;
+    plain.reserve(script.size());
+    bool quoted = false;
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar c = script[i];
+        if (c == QLatin1Char('\'') )
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
+            while (i < script.size() && script[i] != QLatin1Char('\n'))
+                ++i;
+            plain += QLatin1Char('\n');
+            continue;
+        }
+        plain += c;
+    }
+    for (const Token &tok : tokenize(plain)) {
+        if (tok.kind == Tok::Other && tok.text == QLatin1String(";")) {
+            flush();
+        } else {
+            if (names && tok.kind == Tok::Word && upper.match(tok.text).hasMatch())
+                names->append(tok.text);
+            stmt += tok.text;
+        }
+    }
+    flush();
+    return out;
+}
+} // namespace

@@ -24,11 +24,14 @@ QString readResource(const QString &name)
 void CreateSchemaAndSeed(Connection &c)
 {
     TransactionGuard tx(c);
+    // The server first gets the kinds and functions the tables and statements use.
+    if (c.isServer())
+        c.execNative(readResource(QStringLiteral("pg_jet.sql")));
     c.execScript(readResource(QStringLiteral("schema.sql")));
     QString seed = readResource(QStringLiteral("seed.sql"));
     seed.replace(QLatin1String("{TODAY}"), DateText(Clock::today()));
     c.execScript(seed);
-    c.execScript(QStringLiteral("PRAGMA user_version = 1"));
+    c.setSchemaVersion(1);
     tx.commit();
     // The later versions' steps, and every layout's cfg_Grid rows (the system only ever
     // updates them, so a layout can be saved only if its rows are there).
@@ -37,6 +40,25 @@ void CreateSchemaAndSeed(Connection &c)
 
 bool CreateDefaultDatabase(const QString &filePath, QString *error)
 {
+    if (Connection::IsServerUri(filePath)) {
+        // The database is made on the server by its administrator; it must still be empty.
+        Connection c;
+        if (!c.open(filePath, error, true))
+            return false;
+        if (!c.tableColumns(QStringLiteral("OperList")).isEmpty()) {
+            if (error)
+                *error = QStringLiteral("数据库已存在：") + filePath;
+            return false;
+        }
+        try {
+            CreateSchemaAndSeed(c);
+        } catch (const DbError &e) {
+            if (error)
+                *error = e.text();
+            return false;
+        }
+        return true;
+    }
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     if (QFileInfo::exists(filePath)) {
         if (error)
@@ -129,6 +151,9 @@ void uniqueNumbers(Connection &c)
 // drop out of text comparisons; they are rewritten in the one stored form.
 void canonicalDates(Connection &c)
 {
+    // A server database is made by this program or copied from a file of a later version.
+    if (c.isServer())
+        return;
     const ResultSet tables =
         c.select(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
     for (const Row &t : tables.rows) {
@@ -199,7 +224,7 @@ const std::vector<SchemaStep> &SchemaSteps()
     return steps;
 }
 
-int SchemaVersionOf(Connection &c) { return c.scalar(QStringLiteral("PRAGMA user_version")).toInt(); }
+int SchemaVersionOf(Connection &c) { return c.schemaVersion(); }
 
 void UpgradeSchema(Connection &c, const std::vector<SchemaStep> &steps, int target)
 {
@@ -216,12 +241,12 @@ void UpgradeSchema(Connection &c, const std::vector<SchemaStep> &steps, int targ
             continue;
         TransactionGuard tx(c);
         step.run(c);
-        c.execScript(QStringLiteral("PRAGMA user_version = %1").arg(step.to));
+        c.setSchemaVersion(step.to);
         tx.commit();
         version = step.to;
     }
     if (SchemaVersionOf(c) != version)
-        c.execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        c.setSchemaVersion(version);
     AddMissingGridRows(c);
 }
 

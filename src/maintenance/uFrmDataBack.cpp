@@ -135,6 +135,10 @@ void TFrmDataBack::btnOKClick()
 
 void TFrmDataBack::btnBackupClick()
 {
+    if (dmData->ADOcnn.isServer()) {
+        ShowMess(BackupStore::ServerRefused, MessWarning);
+        return;
+    }
     const QString path = BackupStore::FolderOrDefault(edtBackPath->text());
     if (!QFileInfo(path).isDir()) {
         if (ShowMess(QStringLiteral("当前目录") + path + QStringLiteral(" 不存在，是否创建！"), MessQuestion) != 1) {
@@ -169,6 +173,10 @@ void TFrmDataBack::btnBackupClick()
 
 void TFrmDataBack::btnRestoreClick()
 {
+    if (dmData->ADOcnn.isServer()) {
+        ShowMess(BackupStore::ServerRefused, MessWarning);
+        return;
+    }
     QInputDialog ask(this);
     ask.setObjectName(QStringLiteral("InputQuery"));
     ask.setWindowTitle(QStringLiteral("密码提示"));
@@ -232,6 +240,10 @@ void TFrmDataBack::restore()
 
 void CompactDatabaseAction()
 {
+    if (dmData->ADOcnn.isServer()) {
+        ShowMess(BackupStore::ServerRefused, MessWarning);
+        return;
+    }
     bool ok = false;
     {
         BusyCursor busy;

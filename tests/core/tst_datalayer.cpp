@@ -1,6 +1,7 @@
 // Nested saves and a data layer that fails loudly.
 #include "DataDm.h"
 #include "TestSupport.h"
+#include <QUrlQuery>
 #include <QtTest>
 
 namespace {
@@ -167,6 +168,58 @@ private Q_SLOTS:
                      QStringList{"XY3"});
         }
         QCOMPARE(walked, (QStringList{"西装", "衬衫", "大衣"}));
+    }
+
+    // A server that will not have us says why, in words the clerk can act on.
+    void serverRefusalSaysWhy_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user"); // with a password the cluster checks
+        QTest::addColumn<QString>("host"); // empty: the test server's
+        QTest::addColumn<QString>("told");
+        QTest::newRow("unknown database") << "corvane_no_such_shop"
+                                          << ""
+                                          << ""
+                                          << "数据库服务器上没有这个数据库！";
+        QTest::newRow("wrong password") << "postgres"
+                                        << "corvane_pw"
+                                        << ""
+                                        << "数据库服务器拒绝了用户名或密码！";
+        QTest::newRow("no server there") << "postgres"
+                                         << ""
+                                         << "/nonexistent"
+                                         << "无法连接数据库服务器（服务器未启动";
+    }
+    void serverRefusalSaysWhy()
+    {
+        if (TestServerUri().isEmpty())
+            QSKIP("needs the test server");
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, host);
+        QFETCH(QString, told);
+        QUrl url(ServerDatabaseUri(TestServerUri(), database));
+        QUrlQuery query(url);
+        if (!user.isEmpty()) {
+            Connection admin;
+            QVERIFY(admin.open(TestServerUri(), nullptr, true));
+            admin.execNative(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN PASSWORD 'right'; "
+                                            "EXCEPTION WHEN duplicate_object THEN NULL; END $$")
+                                 .arg(user));
+            query.removeQueryItem(QStringLiteral("user"));
+            query.addQueryItem(QStringLiteral("user"), user);
+            query.addQueryItem(QStringLiteral("password"), QStringLiteral("wrong"));
+        }
+        if (!host.isEmpty()) {
+            query.removeQueryItem(QStringLiteral("host"));
+            query.addQueryItem(QStringLiteral("host"), host);
+        }
+        url.setQuery(query);
+        Connection c;
+        QString err;
+        QVERIFY(!c.open(url.toString(QUrl::FullyEncoded), &err));
+        QVERIFY2(err.startsWith(told), qPrintable(err));
+        QVERIFY(!c.isOpen());
     }
 };
 

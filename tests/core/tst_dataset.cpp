@@ -20,13 +20,20 @@ private:
     // pages fetched on demand.
     static void addManyOrders(TempDb &db)
     {
-        db.exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
-            "INSERT INTO XYbillM(F_code,F_KHcode,F_KHname,F_beginDate,F_YSprice,F_YWnum,F_IFqz,F_memo1) "
-            "SELECT printf('XY%05d', (i * 7919) % 2500), CASE WHEN i % 3 = 0 THEN 'HY000001' ELSE '000000' END, "
-            "CASE i % 4 WHEN 0 THEN 'abc' WHEN 1 THEN 'ABD' WHEN 2 THEN '张三' ELSE NULL END, "
-            "date('2024-01-01', '+' || (i % 97) || ' days') || ' 10:00:00', "
-            "CASE WHEN i % 11 = 0 THEN NULL ELSE (i % 13) * 2.5 END, i % 5, i % 2, NULL FROM n"));
+        static const char *const names[] = {"'abc'", "'ABD'", "'张三'", "NULL"};
+        QStringList rows;
+        for (int i = 1; i <= 2500; ++i)
+            rows << QStringLiteral("('XY%1', '%2', %3, '%4 10:00:00', %5, %6, %7, NULL)")
+                        .arg((i * 7919) % 2500, 5, 10, QLatin1Char('0'))
+                        .arg(i % 3 == 0 ? QStringLiteral("HY000001") : QStringLiteral("000000"))
+                        .arg(QString::fromUtf8(names[i % 4]))
+                        .arg(QDate(2024, 1, 1).addDays(i % 97).toString(QStringLiteral("yyyy-MM-dd")))
+                        .arg(i % 11 == 0 ? QStringLiteral("NULL") : QString::number((i % 13) * 2.5))
+                        .arg(i % 5)
+                        .arg(i % 2);
+        db.exec(QStringLiteral("INSERT INTO XYbillM(F_code,F_KHcode,F_KHname,F_beginDate,F_YSprice,F_YWnum,F_IFqz,"
+                               "F_memo1) VALUES ") +
+                rows.join(QLatin1Char(',')));
     }
     static QList<qint64> idsInView(const Dataset &q)
     {
@@ -45,7 +52,8 @@ private Q_SLOTS:
         Dataset q(&db.cnn(), QStringLiteral("q"));
         q.setSql(QStringLiteral("select m.F_code, m.F_beginDate, m.F_YSprice, m.F_IFqz, m.F_YWnum, "
                                 "sum(d.F_totalprice) as s from XYbillM as m left join XYbillD as d on d.F_code = "
-                                "m.F_code group by m.F_code order by m.F_code"));
+                                "m.F_code group by m.F_code, m.F_beginDate, m.F_YSprice, m.F_IFqz, m.F_YWnum "
+                                "order by m.F_code"));
         q.open();
         QCOMPARE(q.field(1).type, FieldType::DateTime);
         QCOMPARE(q.field(2).type, FieldType::Float);

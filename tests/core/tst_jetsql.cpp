@@ -1,19 +1,21 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "JetSql.h"
+#include "TestSupport.h"
+#include <QFile>
 #include <QVariantMap>
 #include <QtTest>
-#include <sqlite3.h>
 
-// The translator and the registered functions, run against a real in-memory SQLite with the
-// column types of the shop's schema. The clock stands at 2024-12-30 10:00:00 (a leap year).
+// The translator and the Jet functions, run through a real connection with the column types
+// of the shop's schema: an in-memory SQLite, or a database on the test server when the tests
+// run there. The clock stands at 2024-12-30 10:00:00 (a leap year).
 class TestJetSql : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
-    void cleanup();
 
     void queries_data();
     void queries();
@@ -23,23 +25,45 @@ private slots:
     void statements();
     void translationText_data();
     void translationText();
+    void serverTranslationText_data();
+    void serverTranslationText();
     void failures_data();
     void failures();
 
 private:
-    // Translates and runs one statement; rows come back as "col|col", null as "<null>".
+    // Runs one statement; rows come back as "col|col", null as "<null>", numbers as written
+    // without a needless point.
     bool run(const QString &jet, QStringList *rows, QString *error, const QVariantMap &params = {});
 
-    sqlite3 *m_db = nullptr;
+    Connection m_c;
+    QString m_serverDb;
 };
 
-void TestJetSql::initTestCase() { Clock::setFixed(QDateTime(QDate(2024, 12, 30), QTime(10, 0, 0))); }
+void TestJetSql::initTestCase()
+{
+    Clock::setFixed(QDateTime(QDate(2024, 12, 30), QTime(10, 0, 0)));
+    QString err;
+    if (TestServerUri().isEmpty()) {
+        QVERIFY2(m_c.open(QStringLiteral(":memory:"), &err, true), qPrintable(err));
+        return;
+    }
+    m_serverDb = CreateTestServerDatabase();
+    QVERIFY2(m_c.open(ServerDatabaseUri(TestServerUri(), m_serverDb), &err, true), qPrintable(err));
+    QFile functions(QStringLiteral(":/db/pg_jet.sql"));
+    QVERIFY(functions.open(QIODevice::ReadOnly));
+    m_c.execNative(QString::fromUtf8(functions.readAll()));
+}
+
+void TestJetSql::cleanupTestCase()
+{
+    m_c.close();
+    DropTestServerDatabase(m_serverDb);
+}
 
 void TestJetSql::init()
 {
-    QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
-    RegisterJetFunctions(m_db);
-    const char *schema = R"(
+    m_c.execScript(R"(
+        drop table if exists t; drop table if exists lines; drop table if exists tempFXsr;
         create table t (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, F_name TEXT COLLATE NOCASE, F_day DATE,
                         F_stamp DATETIME, F_price DOUBLE DEFAULT 0, F_flag BOOLEAN NOT NULL DEFAULT 0);
         insert into t(F_name, F_day, F_stamp, F_price, F_flag) values
@@ -51,51 +75,31 @@ void TestJetSql::init()
         insert into lines(F_code, F_tid) values ('a1', 1), ('b2', 2);
         create table tempFXsr (F_name TEXT COLLATE NOCASE, F_date DATETIME, F_price DOUBLE DEFAULT 0,
                                F_flag INTEGER DEFAULT 0);
-    )";
-    char *err = nullptr;
-    const int rc = sqlite3_exec(m_db, schema, nullptr, nullptr, &err);
-    QVERIFY2(rc == SQLITE_OK, err);
-}
-
-void TestJetSql::cleanup()
-{
-    sqlite3_close(m_db);
-    m_db = nullptr;
+    )");
 }
 
 bool TestJetSql::run(const QString &jet, QStringList *rows, QString *error, const QVariantMap &params)
 {
-    QByteArray sql;
     try {
-        sql = JetToSqlite(jet, {QStringLiteral("f_day"), QStringLiteral("f_stamp"), QStringLiteral("f_date")}).toUtf8();
+        const ResultSet rs = m_c.select(jet, params);
+        for (const Row &r : rs.rows) {
+            QStringList cols;
+            for (int c = 0; c < rs.fields.size(); ++c) {
+                const QVariant v = r.value(c);
+                if (v.isNull())
+                    cols << QStringLiteral("<null>");
+                else if (v.typeId() == QMetaType::Double)
+                    cols << QString::number(v.toDouble(), 'g', 15);
+                else
+                    cols << v.toString();
+            }
+            rows->append(cols.join(QLatin1Char('|')));
+        }
+        return true;
     } catch (const DbError &e) {
         *error = e.text();
         return false;
     }
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &st, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" in: ") + QString::fromUtf8(sql);
-        return false;
-    }
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const int idx = sqlite3_bind_parameter_index(st, (QLatin1Char(':') + it.key()).toUtf8().constData());
-        const QByteArray v = it.value().toString().toUtf8();
-        sqlite3_bind_text(st, idx, v.constData(), v.size(), SQLITE_TRANSIENT);
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QStringList cols;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            cols << (sqlite3_column_type(st, c) == SQLITE_NULL
-                         ? QStringLiteral("<null>")
-                         : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
-        }
-        rows->append(cols.join(QLatin1Char('|')));
-    }
-    if (rc != SQLITE_DONE)
-        *error = QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" in: ") + QString::fromUtf8(sql);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
 }
 
 void TestJetSql::queries_data()
@@ -151,7 +155,14 @@ void TestJetSql::queries_data()
     QTest::newRow("top in subquery")
         << "select F_ID from t where F_ID in (select top 2 F_ID from t order by F_price desc) order by F_ID"
         << QStringList{"2", "3"};
-    QTest::newRow("distinct top") << "select distinct top 1 F_flag from t order by F_flag;" << QStringList{"-1"};
+    QTest::newRow("distinct top") << "select distinct top 1 F_flag + 0 as f from t order by F_flag + 0;"
+                                  << QStringList{"-1"};
+    QTest::newRow("nulls sort first going up, last going down")
+        << "select F_ID from t where F_ID in (select top 2 F_ID from t order by F_day) or F_ID in "
+           "(select top 1 F_ID from t order by F_price desc, F_ID) order by F_price, F_ID desc"
+        << QStringList{"4", "1", "3"};
+    QTest::newRow("query read as a table")
+        << "select count(*) from (select F_ID from t where F_price > 10) where F_ID > 2" << QStringList{"1"};
 
     // Statements of the reminders and the shift handover, as the screens send them.
     QTest::newRow("overdue days") << "select F_ID,DateDiff(\"y\",date(),F_day)  as f_num from t where (F_flag = false) "
@@ -167,7 +178,7 @@ void TestJetSql::queries_data()
     QTest::newRow("shift sums by Format")
         << "select sum(F_price) from t where (Format(F_stamp,'yyyy-MM-dd hh:nn:ss') >= '2024-01-05 00:00:00' And "
            "Format(f_stamp,'yyyy-MM-dd hh:nn:ss') <= '2024-01-06 00:00:00') "
-        << QStringList{"50.0"};
+        << QStringList{"50"};
 }
 
 void TestJetSql::queries()
@@ -232,10 +243,10 @@ void TestJetSql::functions_data()
     QTest::newRow("days from a column") << "F_day + F_price" << 2 << "2024-01-25";
     QTest::newRow("date minus date") << "date() - F_day" << 2 << "360";
     QTest::newRow("date arithmetic on null") << "F_day + 1" << 4 << "<null>";
-    QTest::newRow("plain numbers stay numbers") << "F_price - 2" << 2 << "18.0";
+    QTest::newRow("plain numbers stay numbers") << "F_price - 2" << 2 << "18";
 
     QTest::newRow("Nz with replacement") << "Nz(F_price, 5)" << 4 << "5";
-    QTest::newRow("Nz of a value") << "Nz(F_price, 5)" << 2 << "20.0";
+    QTest::newRow("Nz of a value") << "Nz(F_price, 5)" << 2 << "20";
     QTest::newRow("Nz alone is empty, 0 in sums") << "Nz(F_price) + 1" << 4 << "1";
     QTest::newRow("Len") << "Len(F_name)" << 2 << "4";
     QTest::newRow("Len counts characters") << "len('洗衣店')" << 2 << "3";
@@ -272,7 +283,7 @@ void TestJetSql::statements_data()
 
     QTest::newRow("set true assigns 1")
         << QStringList{"Update t set F_name = 'x',F_flag = true Where F_ID = 2 and F_flag = false"}
-        << "select F_ID, F_flag from t where F_flag <> 0 order by F_ID" << QStringList{"1|1", "2|1", "3|-1"};
+        << "select F_ID, F_flag + 0 from t where F_flag <> 0 order by F_ID" << QStringList{"1|1", "2|1", "3|-1"};
     QTest::newRow("delete through in (select)")
         << QStringList{"delete from t where F_ID in (select F_ID from t where (F_flag = true))"}
         << "select F_ID from t order by F_ID" << QStringList{"2", "4"};
@@ -288,7 +299,7 @@ void TestJetSql::statements_data()
                        "tempFXsr group by F_name",
                        "delete from tempFXsr where F_flag = 0"}
         << "select F_name, F_price from tempFXsr order by F_name"
-        << QStringList{"2024年01月04日|10.0", "2024年01月05日|40.0"};
+        << QStringList{"2024年01月04日|10", "2024年01月05日|40"};
 }
 
 void TestJetSql::statements()
@@ -334,6 +345,35 @@ void TestJetSql::translationText()
     QCOMPARE(JetToSqlite(jet), expected);
 }
 
+void TestJetSql::serverTranslationText_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("parameters by number, in first-use order")
+        << "select F_ID from t where F_name = :b and F_ID > :A or F_name = :B"
+        << "select F_ID from t where F_name = $1 and F_ID > $2 or F_name = $1";
+    QTest::newRow("brackets, Like, iif, today")
+        << "select [F_ID], iif(F_day < date(), 'a', (1)) from [t] where F_name like 'x%'"
+        << "select F_ID, (CASE WHEN F_day < '2024-12-30'::text THEN 'a' ELSE (1) END) from t where (F_name ILIKE 'x%' "
+           "AND F_name::citext >= 'x' AND F_name::citext < 'y')";
+    // A plain prefix gets a range the column's index can use; a 9 carries to the digit before.
+    QTest::newRow("prefix range")
+        << "select max(m.F_code) from XYbillM as m where m.F_code Like 'XY20261219%' or not F_code Like 'a%'"
+        << "select max(m.F_code) from XYbillM as m where (m.F_code ILIKE 'XY20261219%' AND m.F_code::citext >= "
+           "'xy20261219' AND m.F_code::citext < 'xy2026122') or not (F_code ILIKE 'a%' AND F_code::citext >= 'a' AND "
+           "F_code::citext < 'b')";
+    QTest::newRow("no range: not like, wildcards inside, nothing to step")
+        << "select 1 from t where F_a not like 'x%' and F_b like '%x%' and F_c like 'zz9%'"
+        << "select 1 from t where F_a not ILIKE 'x%' and F_b ILIKE '%x%' and F_c ILIKE 'zz9%'";
+}
+
+void TestJetSql::serverTranslationText()
+{
+    QFETCH(QString, jet);
+    QFETCH(QString, expected);
+    QCOMPARE(JetToPostgres(jet), expected);
+}
+
 void TestJetSql::failures_data()
 {
     QTest::addColumn<QString>("jet");
@@ -344,6 +384,7 @@ void TestJetSql::failures_data()
     QTest::newRow("unknown function") << "select Val(F_name) from t";
     QTest::newRow("function SQLite rounds otherwise") << "select Round(F_price) from t";
     QTest::newRow("date plus a text") << "select F_day + 'x' from t";
+    QTest::newRow("iif without its three parts") << "select iif(F_ID > 1, 2) from t";
 }
 
 void TestJetSql::failures()

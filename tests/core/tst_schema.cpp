@@ -22,7 +22,7 @@ void makeOldDatabase(const QString &file)
                        "update cfg_Grid set F_Width = 99 where F_name = 'sqmain' and F_FieldName = 'F_code';"));
 }
 
-int userVersion(Connection &c) { return c.scalar(QStringLiteral("PRAGMA user_version")).toInt(); }
+int userVersion(Connection &c) { return c.schemaVersion(); }
 
 // Every built-in layout has a stored row for each of its designed columns.
 QStringList missingLayoutRows(TdmData &dm)
@@ -35,6 +35,34 @@ QStringList missingLayoutRows(TdmData &dm)
                 missing << name + QLatin1Char('.') + QString::fromUtf8(col.field);
     return missing;
 }
+// What a schema holds, engine aside: per table (lower case) its columns with their kinds and
+// its rows, and its index names.
+QStringList schemaOutline(Connection &c)
+{
+    const QString tables = c.isServer()
+                               ? QStringLiteral("select tablename from pg_tables where schemaname = 'public' "
+                                                "and tablename <> 'jet_version'")
+                               : QStringLiteral("select name from sqlite_master where type = 'table' and name not "
+                                                "like 'sqlite%'");
+    const QString indexes = c.isServer()
+                                ? QStringLiteral("select indexname from pg_indexes where schemaname = 'public' "
+                                                 "and indexname not like '%_pkey'")
+                                : QStringLiteral("select name from sqlite_master where type = 'index' and name not "
+                                                 "like 'sqlite%'");
+    QStringList out;
+    for (const Row &t : c.select(tables).rows) {
+        const QString table = t.value(0).toString();
+        QStringList cols;
+        for (const FieldDef &f : c.select(QStringLiteral("select * from %1 where 1 = 0").arg(table)).fields)
+            cols << f.name.toLower() + QLatin1Char(':') + QString::number(int(f.type));
+        out << table.toLower() + QLatin1Char('(') + cols.join(QLatin1Char(',')) + QStringLiteral(") rows ") +
+                   c.scalar(QStringLiteral("select count(*) from %1").arg(table)).toString();
+    }
+    for (const Row &i : c.select(indexes).rows)
+        out << QStringLiteral("index ") + i.value(0).toString().toLower();
+    out.sort();
+    return out;
+}
 } // namespace
 
 class TestSchema : public QObject {
@@ -45,6 +73,32 @@ private Q_SLOTS:
         TempDb db;
         QCOMPARE(userVersion(db.cnn()), CurrentSchemaVersion);
         QCOMPARE(missingLayoutRows(db.dm()), QStringList{});
+    }
+
+    // The server's schema is made by the same script and steps as the file's.
+    void serverSchemaInStep()
+    {
+        if (TestServerUri().isEmpty())
+            QSKIP("runs where the tests have a database server");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shop.db"));
+        QString err;
+        QVERIFY2(CreateDefaultDatabase(file, &err), qPrintable(err));
+        const QString db = CreateTestServerDatabase();
+        const QString uri = ServerDatabaseUri(TestServerUri(), db);
+        QVERIFY2(CreateDefaultDatabase(uri, &err), qPrintable(err));
+        {
+            Connection onFile, onServer;
+            QVERIFY(onFile.open(file));
+            QVERIFY2(onServer.open(uri, &err), qPrintable(err));
+            QCOMPARE(onServer.schemaVersion(), CurrentSchemaVersion);
+            const QStringList fileOutline = schemaOutline(onFile);
+            QVERIFY(fileOutline.size() > 20);
+            QCOMPARE(schemaOutline(onServer), fileOutline);
+            // Texts compare without regard to case on both.
+            QCOMPARE(onServer.scalar(QStringLiteral("select count(*) from OperList where F_Name = 'ADMIN'")).toInt(), 1);
+        }
+        DropTestServerDatabase(db);
     }
 
     void oldDatabaseUpgradedAtConnect()
@@ -122,7 +176,7 @@ private Q_SLOTS:
     {
         TempDb db;
         Connection &c = db.cnn();
-        c.execScript(QStringLiteral("PRAGMA user_version = 1"));
+        c.setSchemaVersion(1);
         QStringList ran;
         auto table = [&](int to, bool fail) {
             return SchemaStep{to, [&ran, to, fail](Connection &cn) {

@@ -74,6 +74,24 @@ private Q_SLOTS:
                  QStringLiteral("散客"));
     }
 
+    // A server that cannot be reached says why, and the clerk may take the file instead.
+    void unreachableServerOffersTheFile()
+    {
+        writeConfig(QByteArray("[server]\r\nhost=") + (dir() + QStringLiteral("nosocket")).toUtf8() +
+                    "\r\nport=5432\r\ndatabase=shop\r\nuser=counter\r\n");
+        MessageRecorder rec;
+        rec.answer(1); // the file
+        ModalScript modal;
+        ShowSplash();
+        TdmData dm;
+        QVERIFY(DataModuleCreate(&dm));
+        QCOMPARE(rec.count(), 1);
+        QVERIFY2(rec.texts().first().startsWith(QStringLiteral("无法连接数据库服务器")), qPrintable(rec.texts().first()));
+        QCOMPARE(rec.messages.first().second, int(MessQuestion));
+        QVERIFY(!dm.ADOcnn.isServer());
+        QCOMPARE(dm.ADOcnn.path(), dir() + QStringLiteral("data/Tolmira.db"));
+    }
+
     void gluedFolderFailsThenCancel()
     {
         // Without its trailing separator the file name is glued to the folder name.

@@ -5,6 +5,8 @@
 #include "Schema.h"
 #include <QDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 MessageRecorder::MessageRecorder() : m_previous(CurrentMessageSink())
 {
@@ -49,6 +51,43 @@ ModalScript::ModalScript() : m_previous(CurrentModalHook())
 
 ModalScript::~ModalScript() { SetModalHook(m_previous); }
 
+QString TestServerUri() { return qEnvironmentVariable("CORVANE_TEST_PG"); }
+
+QString ServerDatabaseUri(const QString &uri, const QString &database)
+{
+    QUrl url(uri);
+    url.setPath(QLatin1Char('/') + database);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+namespace {
+void adminExec(const QString &sql)
+{
+    Connection admin;
+    QString err;
+    if (!admin.open(TestServerUri(), &err, true))
+        qFatal("cannot reach the test server: %s", qPrintable(err));
+    admin.execNative(sql);
+}
+} // namespace
+
+QString CreateTestServerDatabase()
+{
+    static int serial = 0;
+    const QString name = QStringLiteral("corvane_t%1_%2_%3")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+                             .arg(++serial);
+    adminExec(QStringLiteral("CREATE DATABASE ") + name);
+    return name;
+}
+
+void DropTestServerDatabase(const QString &name)
+{
+    if (!name.isEmpty())
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+}
+
 TempDb::TempDb()
 {
     Clock::setFixed(QDateTime());
@@ -56,6 +95,8 @@ TempDb::TempDb()
     SetAppDir(d);
     delete SettingsFile;
     SettingsFile = new IniFile(d + QStringLiteral("config.ini"));
+    if (!TestServerUri().isEmpty())
+        m_serverDb = CreateTestServerDatabase();
     QString err;
     if (!CreateDefaultDatabase(dbFile(), &err))
         qFatal("cannot create the test database: %s", qPrintable(err));
@@ -70,6 +111,7 @@ TempDb::TempDb()
 TempDb::~TempDb()
 {
     m_dm.reset();
+    DropTestServerDatabase(m_serverDb);
     dmData = nullptr;
     delete SettingsFile;
     SettingsFile = nullptr;
@@ -79,7 +121,12 @@ TempDb::~TempDb()
 }
 
 QString TempDb::dir() const { return m_tmp.path() + QLatin1Char('/'); }
-QString TempDb::dbFile() const { return dir() + QStringLiteral("data/") + DbFileName; }
+QString TempDb::dbFile() const
+{
+    if (!m_serverDb.isEmpty())
+        return ServerDatabaseUri(TestServerUri(), m_serverDb);
+    return dir() + QStringLiteral("data/") + DbFileName;
+}
 
 void TempDb::exec(const QString &sql) { m_dm->ADOcnn.execScript(sql); }
 

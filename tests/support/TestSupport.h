@@ -46,17 +46,28 @@ private:
     ModalHook m_previous;
 };
 
+// The tests' database server (CORVANE_TEST_PG, a postgresql:// URI of its maintenance
+// database); empty when the tests run on files.
+QString TestServerUri();
+// The URI with another database named.
+QString ServerDatabaseUri(const QString &uri, const QString &database);
+// A new empty database on the test server (its name), and dropping it again.
+QString CreateTestServerDatabase();
+void DropTestServerDatabase(const QString &name);
+
 // A fresh seeded database in a temporary folder that stands in for the executable's folder,
-// with the data module connected, config.ini beside it and "admin" logged in.
+// with the data module connected, config.ini beside it and "admin" logged in. When the
+// tests run on the server, the database is a new one there, dropped afterwards.
 class TempDb {
 public:
     TempDb();
     ~TempDb();
     QString dir() const;    // with trailing separator
-    QString dbFile() const; // dir + "data/Tolmira.db"
+    QString dbFile() const; // dir + "data/Tolmira.db", or the server database's URI
+    bool onServer() const { return !m_serverDb.isEmpty(); }
     TdmData &dm() { return *m_dm; }
     Connection &cnn() { return m_dm->ADOcnn; }
-    // Runs SQL (native SQLite) for setting up fixtures.
+    // Runs SQL (native SQLite; on the server its types mapped) for setting up fixtures.
     void exec(const QString &sql);
 
     // An enabled (or disabled) operator holding the permissions of the given action codes;
@@ -70,5 +81,6 @@ public:
 
 private:
     QTemporaryDir m_tmp;
+    QString m_serverDb;
     std::unique_ptr<TdmData> m_dm;
 };

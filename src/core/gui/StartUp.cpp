@@ -13,10 +13,31 @@ bool DataModuleCreate(TdmData *dm)
 {
     // A folder picked in this run when config.ini could not keep it.
     QString unsavedFolder;
+    bool fileThisRun = false; // the clerk chose the file when the server failed
     for (;;) {
         // A retry starts with a fresh accessor, as the first attempt did.
         delete SettingsFile;
         SettingsFile = new IniFile(AppDir() + QStringLiteral("config.ini"));
+        const QString server = fileThisRun ? QString() : TdmData::ConfiguredServer();
+        if (!server.isEmpty()) {
+            if (frmSplash)
+                frmSplash->repaint();
+            SplashStatus(QStringLiteral("正在连接数据库服务器 ....."));
+            dm->ADOcnn.close();
+            QString error;
+            if (dm->ConnectTo(server, &error)) {
+                SplashStatus(QStringLiteral("连接成功，正在登录 ..."));
+                return true;
+            }
+            dm->IsConnected = false;
+            DestroySplash();
+            // The reason (refused, unknown database, password), then the file or the server again.
+            const int answer = ShowMess(error + QStringLiteral("\n\n是否改用本机的数据库文件？\n（选“否”重新连接服务器）"),
+                                        MessQuestion);
+            fileThisRun = answer == 1;
+            ShowSplash();
+            continue;
+        }
         const bool named = !unsavedFolder.isEmpty() || !TdmData::ConfiguredFolder().isEmpty();
         const QString folder = unsavedFolder.isEmpty() ? TdmData::DataFolder() : unsavedFolder;
         const QString file = folder + DbFileName;

@@ -173,6 +173,10 @@ bool CopyDatabaseFile(const QString &sourceFile, const QString &target, QString 
 
 RestoreOutcome Restore(TdmData &dm, const QString &chosenFile, QString *kept, QString *error)
 {
+    if (dm.ADOcnn.isServer()) {
+        fail(error, ServerRefused);
+        return RestoreOutcome::Failed;
+    }
     const QString dbFile = dm.ADOcnn.path();
     if (!IsOwnDatabase(chosenFile, error))
         return RestoreOutcome::NotOurs;
@@ -223,6 +227,8 @@ RestoreOutcome Restore(TdmData &dm, const QString &chosenFile, QString *kept, QS
 
 bool Compact(TdmData &dm)
 {
+    if (dm.ADOcnn.isServer())
+        return false;
     const QString dbFile = dm.ADOcnn.path();
     dm.QryPub->close();
     dm.QryTemp->close();

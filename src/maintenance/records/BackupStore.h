@@ -42,6 +42,11 @@ enum class RestoreOutcome {
 // (*kept names it).
 RestoreOutcome Restore(TdmData &dm, const QString &chosenFile, QString *kept = nullptr, QString *error = nullptr);
 
+// Copies, restores and compaction work on the database file; a database on a server is
+// backed up by the server's own tools.
+inline const QString ServerRefused =
+    QStringLiteral("数据库在服务器上，请用数据库服务器的备份工具（pg_dump / pg_restore）备份和恢复！");
+
 // Closes the connection, compacts the database file and connects again. False when the
 // compaction failed (the connection is reopened all the same).
 bool Compact(TdmData &dm);

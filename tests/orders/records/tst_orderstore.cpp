@@ -4,6 +4,8 @@
 #include "OrderStore.h"
 #include "ShopRows.h"
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 // A shop on 2026-12-12 at 15:30:05 with a member of balance 100.
@@ -32,6 +34,19 @@ struct Shop : TempDb {
         lines.post();
     }
     QString text(const QString &sql) { return dm().ScalarText(sql); }
+    // The first row's values joined by "|": numbers without a needless point, yes/no as 1/0.
+    QString row(const QString &sql)
+    {
+        const ResultSet rs = cnn().select(sql);
+        QStringList out;
+        for (int c = 0; !rs.rows.empty() && c < rs.fields.size(); ++c) {
+            const QVariant v = rs.rows.front().value(c);
+            out << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
+                    : v.typeId() == QMetaType::Bool ? QString::number(int(v.toBool()))
+                                                    : v.toString());
+        }
+        return out.join(QLatin1Char('|'));
+    }
     double number(const QString &sql) { return dm().ScalarFloat(sql); }
     Dataset lines;
 };
@@ -64,6 +79,7 @@ private slots:
     void failedSaveWritesNothingAndRetryChargesOnce();
     void emptyNameRefused();
     void scratchListsBelongToOneProgram();
+    void twoCountersSavingAtOnce();
     void catalogueFilter_data();
     void catalogueFilter();
 };
@@ -99,16 +115,16 @@ void TestOrderStore::receivePaidInCash()
     o.cash = 88;
     QCOMPARE(OrderStore(db.dm()).Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
     QCOMPARE(o.orderNo, QStringLiteral("XY20261212001"));
-    QCOMPARE(db.text("select F_code||'|'||F_beginDate||'|'||F_endDate||'|'||F_IFzf||'|'||F_IFqz||'|'||F_IFpf||'|'||"
-                     "F_IFcx||'|'||F_flag||'|'||F_operName from XYbillM"),
+    QCOMPARE(db.row("select F_code, F_beginDate, F_endDate, F_IFzf, F_IFqz, F_IFpf, "
+                     "F_IFcx, F_flag, F_operName from XYbillM"),
              QStringLiteral("XY20261212001|2026-12-12 15:30:05|2026-12-13|已付款|0|无赔付|无重洗|1|admin"));
     QCOMPARE(db.number("select F_SSprice + 1000 * F_XJ + 1000000 * F_K from XYbillM"), 88.0 + 88000);
     QCOMPARE(db.dm().TextColumn(QStringLiteral("select F_YWcode||'/'||F_code||'/'||F_IFqz||'/'||F_IFpf||'/'||F_IFcx "
                                                "from XYbillD order by F_YWcode")),
              (QStringList{"000001/XY20261212001/0/无赔付/无重洗", "000002/XY20261212001/0/无赔付/无重洗"}));
-    QCOMPARE(db.text("select F_XFnum||'|'||F_XFprice||'|'||F_HYjifen||'|'||F_XJ||'|'||F_K||'|'||F_YEprice from "
+    QCOMPARE(db.row("select F_XFnum, F_XFprice, F_HYjifen, F_XJ, F_K, F_YEprice from "
                      "t_client where F_code = 'HY20260101001'"),
-             QStringLiteral("8|1322.5|125.0|88.0|0.0|100.0"));
+             QStringLiteral("8|1322.5|125|88|0|100"));
     QVERIFY(!db.lines.hasPendingChanges());
 }
 
@@ -123,7 +139,7 @@ void TestOrderStore::numberTakenMeanwhileGivesNext()
     ReceiptOrder o = order(QStringLiteral("HY20260101001"), 30, true);
     QCOMPARE(store.Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
     QCOMPARE(o.orderNo, QStringLiteral("XY20261212002"));
-    QCOMPARE(db.text("select F_code from XYbillD where F_YWcode = '000001'"), QStringLiteral("XY20261212002"));
+    QCOMPARE(db.row("select F_code from XYbillD where F_YWcode = '000001'"), QStringLiteral("XY20261212002"));
 }
 
 void TestOrderStore::payLaterStoresZerosAndLeavesFigures()
@@ -134,11 +150,11 @@ void TestOrderStore::payLaterStoresZerosAndLeavesFigures()
     ReceiptOrder o = order(QStringLiteral("HY20260101001"), 30, true);
     o.cash = 30; // left over from an earlier payment attempt: not stored
     QCOMPARE(OrderStore(db.dm()).Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
-    QCOMPARE(db.text("select F_IFzf||'|'||F_XJ||'|'||F_K||'|'||F_SSprice||'|'||F_YHprice from XYbillM"),
-             QStringLiteral("未付款|0.0|0.0|0.0|0.0"));
-    QCOMPARE(db.text("select F_XFnum||'|'||F_XFprice||'|'||F_HYjifen||'|'||F_YEprice from t_client where F_code = "
+    QCOMPARE(db.row("select F_IFzf, F_XJ, F_K, F_SSprice, F_YHprice from XYbillM"),
+             QStringLiteral("未付款|0|0|0|0"));
+    QCOMPARE(db.row("select F_XFnum, F_XFprice, F_HYjifen, F_YEprice from t_client where F_code = "
                      "'HY20260101001'"),
-             QStringLiteral("7|1234.5|120.0|100.0"));
+             QStringLiteral("7|1234.5|120|100"));
 }
 
 void TestOrderStore::cardPaymentTakenInsideSave()
@@ -149,7 +165,7 @@ void TestOrderStore::cardPaymentTakenInsideSave()
     ReceiptOrder o = order(QStringLiteral("HY20260101001"), 80);
     o.card = 80;
     QCOMPARE(OrderStore(db.dm()).Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
-    QCOMPARE(db.text("select F_XJ||'|'||F_K||'|'||F_SSprice from XYbillM"), QStringLiteral("0.0|80.0|80.0"));
+    QCOMPARE(db.row("select F_XJ, F_K, F_SSprice from XYbillM"), QStringLiteral("0|80|80"));
     QCOMPARE(db.number("select F_YEprice from t_client where F_code = 'HY20260101001'"), 20.0);
 }
 
@@ -220,6 +236,47 @@ void TestOrderStore::scratchListsBelongToOneProgram()
     here.OpenScratch();
     QCOMPARE(offered(db.dm()).size(), 3);
     QCOMPARE(offered(other).size(), 2);
+}
+
+// Two counters' programs, each with its own connection, save 200 orders each at the same
+// time: every order gets its own number and the member's figures count every one.
+void TestOrderStore::twoCountersSavingAtOnce()
+{
+    Shop db;
+    constexpr int each = 200;
+    std::atomic<int> saved{0}, failed{0};
+    auto counter = [&]() {
+        TdmData dm;
+        QString err;
+        if (!dm.ConnectTo(db.dbFile(), &err)) {
+            failed += each;
+            return;
+        }
+        OrderStore store(dm);
+        Dataset lines(&dm.ADOcnn, QStringLiteral("lines"));
+        for (int i = 0; i < each; ++i) {
+            dm.Open(lines, QStringLiteral("select * from XYbillD where F_code = ''"));
+            lines.append();
+            lines.setValue(QStringLiteral("F_YWcode"), QStringLiteral("000001"));
+            lines.setValue(QStringLiteral("F_amount"), 1);
+            lines.setValue(QStringLiteral("F_totalprice"), 10);
+            lines.post();
+            ReceiptOrder o = order(QStringLiteral("HY20260101001"), 10);
+            o.orderNo.clear(); // the number is drawn by the save
+            o.garments = 1;
+            o.cash = 10;
+            (store.Receive(o, lines) == OrderStore::ReceiveOutcome::Saved ? saved : failed)++;
+        }
+    };
+    std::thread a(counter), b(counter);
+    a.join();
+    b.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(saved.load(), 2 * each);
+    QCOMPARE(db.number("select count(distinct F_code) from XYbillM"), 2.0 * each);
+    QCOMPARE(db.number("select count(*) from XYbillD"), 2.0 * each);
+    QCOMPARE(db.row("select F_XFnum, F_XFprice, F_YEprice from t_client where F_code = 'HY20260101001'"),
+             QStringLiteral("%1|%2|100").arg(7 + 2 * each).arg(1234.5 + 10 * 2 * each));
 }
 
 void TestOrderStore::catalogueFilter_data()

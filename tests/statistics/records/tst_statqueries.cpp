@@ -150,7 +150,9 @@ private Q_SLOTS:
         Dataset q(&db->cnn(), QStringLiteral("q"));
         // Pick-up dates are 2024-01-08: three days ago.
         db->dm().Open(q, Reminder(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-11")));
-        QCOMPARE(column(&q, QStringLiteral("F_code")), (QStringList{"A", "B"}));
+        QStringList codes = column(&q, QStringLiteral("F_code"));
+        codes.sort(); // one pick-up day: either order
+        QCOMPARE(codes, (QStringList{"A", "B"}));
         QCOMPARE(q.asString(QStringLiteral("f_num")), QStringLiteral("-3"));
         db->dm().Open(q, Reminder(QStringLiteral("2024-01-11"), QStringLiteral("2024-01-11")));
         QVERIFY(q.isEmpty());
