@@ -916,11 +916,34 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns)
     return translate(jetSql, dateColumns, false, nullptr);
 }
 
+namespace {
+
+// The non-empty texts of one indexed column (a log viewer's drop-down) read as a walk over
+// the index, one step per value: the server has no skip scan and would read every row. Only
+// that exact form is walked; the values come sorted.
+QString looseDistinct(const QString &sql)
+{
+    static const QRegularExpression one(
+        QStringLiteral("^\\s*select\\s+distinct\\s+(\\w+)\\s+from\\s+(\\w+)\\s+where\\s+(\\(\\s*)?(\\w+)\\s*<>\\s*''"
+                       "\\s*(\\))?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = one.match(sql);
+    if (!m.hasMatch() || m.captured(3).isEmpty() != m.captured(5).isEmpty() ||
+        m.captured(1).compare(m.captured(4), Qt::CaseInsensitive) != 0)
+        return sql;
+    return QStringLiteral("WITH RECURSIVE jet_d(v) AS (SELECT min(%1) FROM %2 WHERE %1 <> '' UNION ALL "
+                          "SELECT (SELECT min(%1) FROM %2 WHERE %1 > jet_d.v) FROM jet_d WHERE jet_d.v IS NOT NULL) "
+                          "SELECT v AS %1 FROM jet_d WHERE v IS NOT NULL")
+        .arg(m.captured(1), m.captured(2));
+}
+
+} // namespace
+
 QString JetToPostgres(const QString &jetSql, const QSet<QString> &dateColumns, QStringList *paramNames)
 {
     QStringList names;
     QString out = translate(jetSql, dateColumns, true, paramNames ? paramNames : &names);
-    return out;
+    return looseDistinct(out);
 }
 
 void RegisterJetFunctions(sqlite3 *db)

@@ -19,6 +19,8 @@ private slots:
 
     void queries_data();
     void queries();
+    void distinctValues_data();
+    void distinctValues();
     void functions_data();
     void functions();
     void statements_data();
@@ -188,6 +190,35 @@ void TestJetSql::queries()
     QStringList rows;
     QString error;
     QVERIFY2(run(jet, &rows, &error, {{"date", "Beta"}, {"true", "0"}}), qPrintable(error));
+    QCOMPARE(rows, expected);
+}
+
+// The non-empty texts of a column, as a drop-down is filled: the same set on either engine
+// (the server walks the index), in no particular order.
+void TestJetSql::distinctValues_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("case ignored, empty and null left out")
+        << "select distinct F_code from lines where F_code <> '' " << QStringList{"a1", "b2", "c3"};
+    QTest::newRow("in brackets") << "select distinct F_code from lines where (F_code <> '')"
+                                 << QStringList{"a1", "b2", "c3"};
+    QTest::newRow("other condition") << "select distinct F_code from lines where F_tid <> 2 "
+                                     << QStringList{"", "a1", "c3"};
+}
+
+void TestJetSql::distinctValues()
+{
+    QFETCH(QString, jet);
+    QFETCH(QStringList, expected);
+    m_c.exec(QStringLiteral("insert into lines(F_code, F_tid) values ('A1', 1), ('', 1), (null, 2), ('c3', 3), "
+                            "('C3', 3), ('b2', 2)"));
+    QStringList rows;
+    QString error;
+    QVERIFY2(run(jet, &rows, &error), qPrintable(error));
+    for (QString &r : rows)
+        r = r.toLower(); // which spelling of a value comes is the engine's choice
+    rows.sort();
     QCOMPARE(rows, expected);
 }
 
