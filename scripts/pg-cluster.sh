@@ -22,7 +22,7 @@ start)
         mkdir -p "$dir"
         [ ${#run_as[@]} -gt 0 ] && chown pgtest "$dir"
         chmod 700 "$dir"
-        "${run_as[@]}" "$bin/initdb" -D "$dir" -U corvane --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+        "${run_as[@]}" "$bin/initdb" -D "$dir" -U corvane --auth=trust -E UTF8 --locale=C >/dev/null
         # One role must give its password, for the test of a refused password.
         "${run_as[@]}" sed -i '1i local all corvane_pw scram-sha-256' "$dir/pg_hba.conf"
     fi

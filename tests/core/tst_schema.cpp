@@ -126,6 +126,25 @@ private Q_SLOTS:
         QCOMPARE(dm.QueryInt(QStringLiteral("select count(*) from cfg_Grid")), rows);
     }
 
+    // The walk-in customer's index is added without measuring the file's other statistics
+    // afresh (that turned the pick-up search into a walk over every order).
+    void walkInIndexKeepsStatistics()
+    {
+        TempDb db;
+        Connection &c = db.cnn();
+        if (c.isServer())
+            QSKIP("the file's statistics");
+        c.execScript(QStringLiteral("DROP INDEX ix_XYbillM_walkin; PRAGMA user_version = 4;"
+                                    "delete from sqlite_stat1 where tbl = 'XYbillM';"
+                                    "insert into sqlite_stat1 values('XYbillM', 'ix_XYbillM_open', '485440 1001 1001');"));
+        UpgradeSchema(c, SchemaSteps());
+        QCOMPARE(c.schemaVersion(), 5);
+        QCOMPARE(c.scalar(QStringLiteral("select stat from sqlite_stat1 where idx = 'ix_XYbillM_open'")).toString(),
+                 QStringLiteral("485440 1001 1001"));
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'ix_XYbillM_walkin'")).toInt(),
+                 1);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("setup"); // native SQL run on a fresh default database
