@@ -218,15 +218,20 @@ void listIndexes(Connection &c)
 // The walk-in customer ("000000") holds about a third of a shop's orders: the board lists
 // them by number with its money sums. An index of those orders alone is read without testing
 // each entry's customer code, which on the server halves the time of that list and its sums.
-void walkInIndex(Connection &c)
+// The lines' index by order number carries what the year's lists and charts sum, so they join
+// a year of orders to their lines from the index alone.
+void coveringIndexes(Connection &c)
 {
     c.execScript(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS ix_XYbillM_walkin ON XYbillM(F_code, F_YSprice, F_SSprice, F_YHprice) "
-        "WHERE F_KHcode = '000000';"));
+        "WHERE F_KHcode = '000000';"
+        "DROP INDEX IF EXISTS ix_XYbillD_code;"
+        "CREATE INDEX ix_XYbillD_code ON XYbillD(F_code, F_FWtype, F_totalPrice, F_amount);"));
     // The file's other statistics stay as they were: measured afresh, they would lead the
     // pick-up search past the index of open orders.
-    c.execScript(c.isServer() ? QStringLiteral("ANALYZE XYbillM;")
-                              : QStringLiteral("PRAGMA analysis_limit = 1000; ANALYZE ix_XYbillM_walkin;"));
+    c.execScript(c.isServer() ? QStringLiteral("ANALYZE XYbillM; ANALYZE XYbillD;")
+                              : QStringLiteral("PRAGMA analysis_limit = 1000; ANALYZE ix_XYbillM_walkin; "
+                                               "ANALYZE ix_XYbillD_code;"));
 }
 
 } // namespace
@@ -234,7 +239,8 @@ void walkInIndex(Connection &c)
 const std::vector<SchemaStep> &SchemaSteps()
 {
     // Version 1 is the schema of resources/schema.sql.
-    static const std::vector<SchemaStep> steps{{2, uniqueNumbers}, {3, canonicalDates}, {4, listIndexes}, {5, walkInIndex}};
+    static const std::vector<SchemaStep> steps{
+        {2, uniqueNumbers}, {3, canonicalDates}, {4, listIndexes}, {5, coveringIndexes}};
     return steps;
 }
 

@@ -95,8 +95,11 @@ std::unique_ptr<Connection::Server> Connection::Server::open(const QString &uri,
         s->m_conn, [](void *, const char *) {}, nullptr);
     try {
         // The counter's statements are short: starting parallel workers costs them more
-        // than it saves.
-        s->execNative(QStringLiteral("SET client_min_messages = warning; SET max_parallel_workers_per_gather = 0"));
+        // than it saves. A shop's database stays in the server's memory, where reading by
+        // index costs about what reading in order does: the lists then join orders to their
+        // lines by index instead of hashing every line of ten years.
+        s->execNative(QStringLiteral("SET client_min_messages = warning; SET max_parallel_workers_per_gather = 0; "
+                                     "SET random_page_cost = 1.1"));
         Result tables{s->runNative("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")};
         if (!create && std::atoi(PQgetvalue(tables.r, 0, 0)) == 0) {
             if (error)

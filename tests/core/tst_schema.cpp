@@ -96,7 +96,8 @@ private Q_SLOTS:
             QVERIFY(fileOutline.size() > 20);
             QCOMPARE(schemaOutline(onServer), fileOutline);
             // Texts compare without regard to case on both.
-            QCOMPARE(onServer.scalar(QStringLiteral("select count(*) from OperList where F_Name = 'ADMIN'")).toInt(), 1);
+            QCOMPARE(onServer.scalar(QStringLiteral("select count(*) from OperList where F_Name = 'ADMIN'")).toInt(),
+                     1);
         }
         DropTestServerDatabase(db);
     }
@@ -134,15 +135,16 @@ private Q_SLOTS:
         Connection &c = db.cnn();
         if (c.isServer())
             QSKIP("the file's statistics");
-        c.execScript(QStringLiteral("DROP INDEX ix_XYbillM_walkin; PRAGMA user_version = 4;"
-                                    "delete from sqlite_stat1 where tbl = 'XYbillM';"
-                                    "insert into sqlite_stat1 values('XYbillM', 'ix_XYbillM_open', '485440 1001 1001');"));
+        c.execScript(
+            QStringLiteral("DROP INDEX ix_XYbillM_walkin; PRAGMA user_version = 4;"
+                           "delete from sqlite_stat1 where tbl = 'XYbillM';"
+                           "insert into sqlite_stat1 values('XYbillM', 'ix_XYbillM_open', '485440 1001 1001');"));
         UpgradeSchema(c, SchemaSteps());
         QCOMPARE(c.schemaVersion(), 5);
         QCOMPARE(c.scalar(QStringLiteral("select stat from sqlite_stat1 where idx = 'ix_XYbillM_open'")).toString(),
                  QStringLiteral("485440 1001 1001"));
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'ix_XYbillM_walkin'")).toInt(),
-                 1);
+        QCOMPARE(
+            c.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'ix_XYbillM_walkin'")).toInt(), 1);
     }
 
     void refusals_data()
