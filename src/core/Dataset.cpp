@@ -100,6 +100,35 @@ bool IsPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
+// The terms of an order reversed, nulls included: "a, b desc" becomes "a desc, b".
+QStringList ReversedTerms(const QStringList &terms)
+{
+    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (QString t : terms) {
+        t = t.trimmed();
+        const bool desc = t.endsWith(QLatin1String("desc"), Qt::CaseInsensitive) && direction.match(t).hasMatch();
+        t.remove(direction);
+        out << (desc ? t : t + QStringLiteral(" desc"));
+    }
+    return out;
+}
+
+// The one table whose columns, under their own names, are every field; empty when there is none.
+QString DirectTable(const QVector<FieldDef> &fields)
+{
+    QString table;
+    bool direct = !fields.isEmpty();
+    for (const FieldDef &f : fields) {
+        if (table.isEmpty())
+            table = f.table;
+        direct = direct && !f.table.isEmpty() && f.table.compare(table, Qt::CaseInsensitive) == 0 &&
+                 f.column.compare(f.name, Qt::CaseInsensitive) == 0 && IsPlainName(f.name);
+    }
+    return direct ? table : QString();
+}
+
 } // namespace
 
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
@@ -120,6 +149,7 @@ void Dataset::open()
             m_master->active() && !m_master->isEmpty() ? m_master->value(m_masterField) : QVariant();
     }
     m_lazy = false;
+    m_keysKnown = true;
     m_ids.clear();
     m_rowById.clear();
     m_sums.clear();
@@ -163,27 +193,169 @@ QString Dataset::sortedKeysSql(const QString &base, const QString &field, bool a
 {
     // Ties come in the statement's own order, and a descending sort is the ascending one
     // reversed, as the rows in memory are sorted (so an index serves both directions).
-    QStringList terms;
-    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    for (QString t : (m_orderTerms.isEmpty() ? QStringLiteral("F_ID") : m_orderTerms).split(QLatin1Char(','))) {
+    QStringList terms = (m_orderTerms.isEmpty() ? QStringLiteral("F_ID") : m_orderTerms).split(QLatin1Char(','));
+    for (QString &t : terms)
         t = t.trimmed();
-        if (ascending) {
-            terms << t;
-            continue;
-        }
-        const bool desc = t.endsWith(QLatin1String("desc"), Qt::CaseInsensitive) && direction.match(t).hasMatch();
-        t.remove(direction);
-        terms << (desc ? t : t + QStringLiteral(" desc"));
-    }
+    if (!ascending)
+        terms = ReversedTerms(terms);
     return QStringLiteral("select F_ID from (") + base + QStringLiteral(") order by ") + field +
            (ascending ? QString() : QStringLiteral(" desc")) + QStringLiteral(", ") + terms.join(QStringLiteral(", "));
+}
+
+QString Dataset::positionOrder(bool reversed) const
+{
+    // The statement's order made total by the key, so a page read by position is the same
+    // rows each time.
+    QStringList terms = m_orderTerms.split(QLatin1Char(','));
+    for (QString &t : terms)
+        t = t.trimmed();
+    terms << QStringLiteral("F_ID");
+    return (reversed ? ReversedTerms(terms) : terms).join(QStringLiteral(", "));
+}
+
+Dataset::Counted Dataset::openCounted(const QVector<FieldDef> &shape)
+{
+    bool hasId = false;
+    QStringList sumNames; // the columns summed at the last open that this statement has
+    for (const FieldDef &f : shape) {
+        hasId = hasId || f.name.compare(QLatin1String("F_ID"), Qt::CaseInsensitive) == 0;
+        if (m_sumNames.contains(f.name, Qt::CaseInsensitive))
+            sumNames << f.name;
+    }
+    if (!hasId)
+        return Counted::NotHere;
+    QString counting = QStringLiteral("select count(*)");
+    for (const QString &n : sumNames)
+        counting += QStringLiteral(", sum(") + n + QLatin1Char(')');
+    ResultSet counted;
+    QVector<FieldDef> fields;
+    RowStore page;
+    try {
+        counted = m_conn->select(counting + QStringLiteral(" from (") + m_baseSql + QLatin1Char(')'), m_params);
+        if (counted.rows.empty())
+            return Counted::NotHere;
+        if (counted.rows.front().value(0).toLongLong() < OnDemandThreshold)
+            return Counted::Small;
+        m_conn->selectInto(QStringLiteral("select top %1 * from (").arg(PageRows) + m_baseSql +
+                               QStringLiteral(") order by ") + positionOrder(false),
+                           m_params, fields, page);
+    } catch (const DbError &) {
+        return Counted::NotHere; // an order the wrapping statement cannot name
+    }
+    const int n = counted.rows.front().value(0).toInt();
+    QVector<FieldDef> oldFields = std::move(m_fields);
+    m_fields = std::move(fields);
+    QVector<Cond> conds;
+    try {
+        conds = parseFilter(m_filterText, true);
+    } catch (...) {
+        m_fields = std::move(oldFields);
+        throw;
+    }
+    Q_EMIT aboutToReset();
+    m_conds = std::move(conds);
+    m_lazy = true;
+    m_keysKnown = false;
+    m_ids.assign(size_t(n), kUnknownId);
+    m_rowById.clear();
+    m_rows.reset(m_fields.size());
+    m_pending.clear();
+    m_deletedIds.clear();
+    m_deletedRows.clear();
+    m_view.assign(size_t(n), -1);
+    m_state = State::Browse;
+    m_editBackup.clear();
+    m_cur = -1;
+    for (int i = 0; i < sumNames.size(); ++i)
+        m_sums.insert(fieldIndex(sumNames[i]), counted.rows.front().value(i + 1).toDouble());
+    const int idc = fieldIndex(QStringLiteral("F_ID"));
+    for (int r = 0; r < page.rowCount() && r < n; ++r) {
+        const qint64 id = qint64(page.number(r, idc));
+        const int stored = m_rows.appendFrom(page, r);
+        m_rowById.insert(id, stored);
+        m_ids[size_t(r)] = id;
+        m_view[size_t(r)] = stored;
+    }
+    Q_EMIT reset();
+    setCurrent(0, true);
+    m_bof = true;
+    m_eof = false;
+    return Counted::Opened;
+}
+
+void Dataset::fetchLastPage()
+{
+    const int n = int(m_view.size());
+    const int from = std::max(0, n - PageRows);
+    QVector<FieldDef> fields;
+    RowStore page;
+    m_conn->selectInto(QStringLiteral("select top %1 * from (").arg(n - from) + m_baseSql +
+                           QStringLiteral(") order by ") + positionOrder(true),
+                       m_params, fields, page);
+    const int idc = fieldIndex(QStringLiteral("F_ID"));
+    for (int r = 0; r < page.rowCount() && page.columnCount() == m_rows.columnCount() && n - 1 - r >= from; ++r) {
+        const int at = n - 1 - r;
+        if (m_view[size_t(at)] >= 0)
+            continue;
+        const qint64 id = qint64(page.number(r, idc));
+        const int stored = m_rows.appendFrom(page, r);
+        if (!m_pending.empty())
+            m_pending.push_back(Pending{});
+        m_rowById.insert(id, stored);
+        m_ids[size_t(at)] = id;
+        m_view[size_t(at)] = stored;
+    }
+}
+
+void Dataset::needAllKeys()
+{
+    if (m_keysKnown)
+        return;
+    RowStore keys;
+    QVector<FieldDef> keyFields;
+    m_conn->selectInto(QStringLiteral("select F_ID from (") + m_baseSql + QStringLiteral(") order by ") +
+                           positionOrder(false),
+                       m_params, keyFields, keys);
+    // The list keeps the length it was counted with: rows another counter added since come
+    // at the next open, and rows it removed show empty, as when every key is read at once.
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        const qint64 id = int(i) < keys.rowCount() ? qint64(keys.number(int(i), 0)) : kUnknownId;
+        m_ids[i] = id;
+        m_view[i] = m_rowById.value(id, -1);
+    }
+    m_keysKnown = true;
+}
+
+qint64 Dataset::idAt(int viewRow) const
+{
+    rowOf(viewRow);
+    return m_ids[size_t(viewRow)];
 }
 
 bool Dataset::openOnDemand(const QString &base)
 {
     if (!m_sortField.isEmpty() && !IsPlainName(m_sortField))
         return false;
+    m_baseSql = base;
+    if (m_sortField.isEmpty() && !m_orderTerms.isEmpty() && m_conn->isServer()) {
+        // One table in its own order: counted, with the first page read by position.
+        QVector<FieldDef> shape;
+        RowStore none;
+        try {
+            m_conn->selectInto(QStringLiteral("select * from (") + base + QStringLiteral(") where 1 = 0"), m_params,
+                               shape, none);
+        } catch (const DbError &) {
+            shape.clear();
+        }
+        m_pageTable = DirectTable(shape);
+        if (!m_pageTable.isEmpty()) {
+            switch (openCounted(shape)) {
+            case Counted::Opened: return true;
+            case Counted::Small: return false;
+            case Counted::NotHere: break;
+            }
+        }
+    }
     RowStore keys;
     QVector<FieldDef> keyFields;
     // A sort in force is read sorted straight away.
@@ -214,18 +386,7 @@ bool Dataset::openOnDemand(const QString &base)
     RowStore page;
     m_conn->selectInto(QStringLiteral("select * from (") + base + QStringLiteral(") where 1 = 0"), m_params, newFields,
                        page);
-    m_pageTable.clear();
-    QString table;
-    bool direct = !newFields.isEmpty();
-    for (const FieldDef &f : newFields) {
-        if (table.isEmpty())
-            table = f.table;
-        direct = direct && !f.table.isEmpty() && f.table.compare(table, Qt::CaseInsensitive) == 0 &&
-                 f.column.compare(f.name, Qt::CaseInsensitive) == 0 && IsPlainName(f.name);
-    }
-    if (direct)
-        m_pageTable = table;
-    m_baseSql = base;
+    m_pageTable = DirectTable(newFields);
     QStringList first;
     for (int i = 0; i < PageRows; ++i)
         first << QString::number(ids[size_t(i)]);
@@ -297,8 +458,19 @@ QString Dataset::pageSql(const QStringList &ids, const QVector<FieldDef> &fields
 
 void Dataset::fetchPage(int viewRow)
 {
-    // The rows around the one asked for that are not in memory yet, in one statement.
     const int n = int(m_view.size());
+    if (!m_keysKnown) {
+        // The last page is read by position as the first was; anything between needs the keys.
+        if (viewRow >= n - PageRows) {
+            fetchLastPage();
+            if (m_view[size_t(viewRow)] >= 0)
+                return;
+        }
+        needAllKeys();
+        if (m_view[size_t(viewRow)] >= 0)
+            return;
+    }
+    // The rows around the one asked for that are not in memory yet, in one statement.
     const int from = std::max(0, std::min(viewRow - PageRows / 4, n - PageRows));
     const int to = std::min(n, from + PageRows);
     QHash<qint64, int> at;
@@ -380,6 +552,7 @@ void Dataset::sortOnDemand(const QString &fieldName, bool ascending, bool announ
     }
     if (announce)
         Q_EMIT aboutToReset();
+    m_keysKnown = true;
     m_ids.resize(size_t(n));
     m_view.assign(size_t(n), -1);
     for (int i = 0; i < n; ++i) {
@@ -395,12 +568,13 @@ void Dataset::fetchAll()
 {
     if (!m_lazy)
         return;
-    const qint64 keep = m_cur >= 0 ? m_ids[size_t(m_cur)] : -1;
+    const qint64 keep = m_cur >= 0 ? idAt(m_cur) : -1;
     QVector<FieldDef> fields;
     RowStore rows;
     m_conn->selectInto(m_sql, m_params, fields, rows);
     Q_EMIT aboutToReset();
     m_lazy = false;
+    m_keysKnown = true;
     m_ids.clear();
     m_rowById.clear();
     m_sums.clear();
@@ -435,6 +609,7 @@ void Dataset::close()
     m_fields.clear();
     m_rows.reset(0);
     m_lazy = false;
+    m_keysKnown = true;
     m_ids.clear();
     m_rowById.clear();
     m_sums.clear();
@@ -585,13 +760,32 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
         QSet<qint64> wanted;
         for (const Row &r : hits.rows)
             wanted.insert(r.value(0).toLongLong());
-        for (int i = 0; i < int(m_ids.size()) && !wanted.isEmpty(); ++i) {
-            if (wanted.contains(m_ids[size_t(i)])) {
-                setRecNo(i);
-                return true;
+        if (wanted.isEmpty())
+            return false;
+        const qint64 one = wanted.size() == 1 ? *wanted.cbegin() : kUnknownId;
+        auto find = [&](int from) {
+            for (int i = from; i < int(m_ids.size()); ++i)
+                if (one != kUnknownId ? m_ids[size_t(i)] == one : wanted.contains(m_ids[size_t(i)]))
+                    return i;
+            return -1;
+        };
+        int at = -1;
+        if (!m_keysKnown && one != kUnknownId) {
+            // One row, most often a new one at the end: the rows read so far, then the last page.
+            at = find(0);
+            if (at < 0) {
+                fetchLastPage();
+                at = find(std::max(0, int(m_ids.size()) - PageRows));
             }
         }
-        return false;
+        if (at < 0) {
+            needAllKeys();
+            at = find(0);
+        }
+        if (at < 0)
+            return false;
+        setRecNo(at);
+        return true;
     }
     for (int i = 0; i < int(m_view.size()); ++i) {
         if (compareValues(m_rows.value(m_view[i], c), value) == 0) {
@@ -730,6 +924,8 @@ QVector<double> Dataset::sumsOf(const QList<int> &cols) const
             if (c >= 0 && c < m_fields.size() && !m_sums.contains(c) && !missing.contains(c)) {
                 sums << QStringLiteral("sum(") + m_fields[c].name + QStringLiteral(")");
                 missing << c;
+                if (!m_sumNames.contains(m_fields[c].name, Qt::CaseInsensitive))
+                    m_sumNames << m_fields[c].name;
             }
         }
         if (!missing.isEmpty()) {
@@ -814,7 +1010,7 @@ void Dataset::sortBy(const QString &fieldName, bool ascending)
     if (m_lazy && !fieldName.isEmpty() && !IsPlainName(fieldName))
         fetchAll();
     if (m_lazy) {
-        const qint64 keep = m_cur >= 0 ? m_ids[size_t(m_cur)] : -1;
+        const qint64 keep = m_cur >= 0 ? idAt(m_cur) : -1;
         m_sortField = fieldName;
         m_sortAsc = ascending;
         sortOnDemand(fieldName, ascending, true);

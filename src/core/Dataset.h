@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <limits>
 
 // The in-memory query of the screens: a statement's rows with typed fields, a cursor with
 // begin/end flags, one-field sort, a client-side filter, pending edits written to one table
@@ -150,6 +151,12 @@ private:
     int rowOf(int viewRow) const;
     QVariant cellAt(int viewRow, int col) const { return m_rows.value(rowOf(viewRow), col); }
     bool openOnDemand(const QString &base);
+    enum class Counted { Opened, Small, NotHere };
+    Counted openCounted(const QVector<FieldDef> &fields);
+    void fetchLastPage();
+    void needAllKeys();
+    qint64 idAt(int viewRow) const;
+    QString positionOrder(bool reversed) const;
     void fetchPage(int viewRow);
     void sortOnDemand(const QString &fieldName, bool ascending, bool announce);
     QString sortedKeysSql(const QString &base, const QString &field, bool ascending) const;
@@ -191,6 +198,12 @@ private:
     // statement without its order, and the sums read so far.
     bool m_onDemand = false;
     bool m_lazy = false;
+    // On the server a list in a plain table's order is counted, not keyed: its first and last
+    // pages are read by position and the keys between only when something needs them.
+    // Unknown keys read kUnknownId; the columns summed last are summed with the count.
+    static constexpr qint64 kUnknownId = std::numeric_limits<qint64>::min();
+    bool m_keysKnown = true;
+    mutable QStringList m_sumNames;
     std::vector<qint64> m_ids;
     QHash<qint64, int> m_rowById;
     QString m_baseSql, m_orderTerms, m_pageTable;

@@ -275,6 +275,46 @@ private Q_SLOTS:
         QCOMPARE(lazy.recNo(), full.recNo());
     }
 
+    // The board's moves after an open: the last row found (a new order), a reopen after a
+    // save (sums read again), and rows another counter adds while the list is shown.
+    void onDemandAfterOpen()
+    {
+        TempDb db;
+        addManyOrders(db);
+        const QString sql = QStringLiteral("select * from XYbillM where (F_KHcode = '000000') order by F_code desc");
+        Dataset full(&db.cnn(), QStringLiteral("full")), lazy(&db.cnn(), QStringLiteral("lazy"));
+        full.setSql(sql);
+        lazy.setSql(sql);
+        lazy.setFetchOnDemand(true);
+        full.open();
+        lazy.open();
+        const int code = full.fieldIndex(QStringLiteral("F_code")), money = full.fieldIndex(QStringLiteral("F_YSprice"));
+        const int last = full.recordCount() - 1;
+        QVERIFY(lazy.locate(QStringLiteral("F_code"), full.valueAt(last, code)));
+        QCOMPARE(lazy.recNo(), last);
+        QCOMPARE(lazy.valueAt(last - 1, code), full.valueAt(last - 1, code));
+        QCOMPARE(lazy.sumOf(money), full.sumOf(money));
+
+        db.exec(QStringLiteral("insert into XYbillM(F_code, F_KHcode, F_YSprice) values('XY99999', '000000', 12.5)"));
+        full.open();
+        lazy.open();
+        QCOMPARE(lazy.recordCount(), full.recordCount());
+        QCOMPARE(lazy.sumOf(money), full.sumOf(money));
+        QVERIFY(lazy.locate(QStringLiteral("F_code"), QStringLiteral("XY99999")));
+        QCOMPARE(lazy.recNo(), 0);
+        QVERIFY(lazy.locate(QStringLiteral("F_code"), full.valueAt(900, code)));
+        QCOMPARE(lazy.recNo(), 900);
+
+        // Added meanwhile: shown at the next open, and the rows between still read right.
+        db.exec(QStringLiteral("insert into XYbillM(F_code, F_KHcode) values('XY00000A', '000000')"));
+        const int shown = lazy.recordCount();
+        lazy.last();
+        QCOMPARE(lazy.valueAt(1200, code), full.valueAt(1200, code));
+        QCOMPARE(lazy.recordCount(), shown);
+        lazy.open();
+        QCOMPARE(lazy.recordCount(), shown + 1);
+    }
+
     void onDemandFallsBackToAllRows()
     {
         TempDb db;
