@@ -14,7 +14,8 @@
 // A dataset that fetches on demand reads only the row keys (F_ID) of a large result when it
 // opens; rows are fetched a page at a time as they are read, a sort reads only the sort
 // field, and sums are aggregate statements. Anything that edits, filters or needs every row
-// fetches the rest first, so callers see the same rows either way.
+// fetches the rest first, so callers see the same rows either way. On the server a list of
+// one table in its statement's order is counted instead, and its keys read only when needed.
 class Dataset : public QObject {
     Q_OBJECT
 public:
