@@ -163,18 +163,7 @@ void Dataset::open()
     QVector<FieldDef> newFields;
     RowStore newRows;
     m_conn->selectInto(m_sql, m_params, newFields, newRows);
-    // A filter names fields; it must still fit the new field list, or the open fails.
-    QVector<FieldDef> oldFields = std::move(m_fields);
-    m_fields = std::move(newFields);
-    QVector<Cond> conds;
-    try {
-        conds = parseFilter(m_filterText, true);
-    } catch (...) {
-        m_fields = std::move(oldFields);
-        throw;
-    }
-    Q_EMIT aboutToReset();
-    m_conds = std::move(conds);
+    takeFields(std::move(newFields));
     m_rows = std::move(newRows);
     m_pending.clear(); // no edits yet: one slot per row is made on the first
     m_deletedIds.clear();
@@ -200,6 +189,39 @@ QString Dataset::sortedKeysSql(const QString &base, const QString &field, bool a
         terms = ReversedTerms(terms);
     return QStringLiteral("select F_ID from (") + base + QStringLiteral(") order by ") + field +
            (ascending ? QString() : QStringLiteral(" desc")) + QStringLiteral(", ") + terms.join(QStringLiteral(", "));
+}
+
+void Dataset::takeFields(QVector<FieldDef> &&fields)
+{
+    // A filter names fields; it must still fit the new field list, or the open fails.
+    QVector<FieldDef> oldFields = std::move(m_fields);
+    m_fields = std::move(fields);
+    QVector<Cond> conds;
+    try {
+        conds = parseFilter(m_filterText, true);
+    } catch (...) {
+        m_fields = std::move(oldFields);
+        throw;
+    }
+    Q_EMIT aboutToReset();
+    m_conds = std::move(conds);
+}
+
+void Dataset::startLazy(QVector<FieldDef> &&fields, std::vector<qint64> &&ids, bool keysKnown)
+{
+    takeFields(std::move(fields));
+    m_lazy = true;
+    m_keysKnown = keysKnown;
+    m_ids = std::move(ids);
+    m_rowById.clear();
+    m_rows.reset(m_fields.size());
+    m_pending.clear();
+    m_deletedIds.clear();
+    m_deletedRows.clear();
+    m_view.assign(m_ids.size(), -1);
+    m_state = State::Browse;
+    m_editBackup.clear();
+    m_cur = -1;
 }
 
 QString Dataset::positionOrder(bool reversed) const
@@ -243,29 +265,7 @@ Dataset::Counted Dataset::openCounted(const QVector<FieldDef> &shape)
         return Counted::NotHere; // an order the wrapping statement cannot name
     }
     const int n = counted.rows.front().value(0).toInt();
-    QVector<FieldDef> oldFields = std::move(m_fields);
-    m_fields = std::move(fields);
-    QVector<Cond> conds;
-    try {
-        conds = parseFilter(m_filterText, true);
-    } catch (...) {
-        m_fields = std::move(oldFields);
-        throw;
-    }
-    Q_EMIT aboutToReset();
-    m_conds = std::move(conds);
-    m_lazy = true;
-    m_keysKnown = false;
-    m_ids.assign(size_t(n), kUnknownId);
-    m_rowById.clear();
-    m_rows.reset(m_fields.size());
-    m_pending.clear();
-    m_deletedIds.clear();
-    m_deletedRows.clear();
-    m_view.assign(size_t(n), -1);
-    m_state = State::Browse;
-    m_editBackup.clear();
-    m_cur = -1;
+    startLazy(std::move(fields), std::vector<qint64>(size_t(n), kUnknownId), false);
     for (int i = 0; i < sumNames.size(); ++i)
         m_sums.insert(fieldIndex(sumNames[i]), counted.rows.front().value(i + 1).toDouble());
     const int idc = fieldIndex(QStringLiteral("F_ID"));
@@ -392,29 +392,7 @@ bool Dataset::openOnDemand(const QString &base)
         first << QString::number(ids[size_t(i)]);
     // Computed columns take their type from values: then the first page gives the fields.
     m_conn->selectInto(pageSql(first, newFields), m_params, newFields, page);
-    QVector<FieldDef> oldFields = std::move(m_fields);
-    m_fields = std::move(newFields);
-    QVector<Cond> conds;
-    try {
-        conds = parseFilter(m_filterText, true);
-    } catch (...) {
-        m_fields = std::move(oldFields);
-        throw;
-    }
-    Q_EMIT aboutToReset();
-    m_conds = std::move(conds);
-    m_lazy = true;
-    m_baseSql = base;
-    m_ids = std::move(ids);
-    m_rowById.clear();
-    m_rows.reset(m_fields.size());
-    m_pending.clear();
-    m_deletedIds.clear();
-    m_deletedRows.clear();
-    m_view.assign(m_ids.size(), -1);
-    m_state = State::Browse;
-    m_editBackup.clear();
-    m_cur = -1;
+    startLazy(std::move(newFields), std::move(ids), true);
     const int idc = fieldIndex(QStringLiteral("F_ID"));
     QHash<qint64, int> at;
     for (int i = 0; i < PageRows; ++i)

@@ -152,6 +152,12 @@ private:
     int rowOf(int viewRow) const;
     QVariant cellAt(int viewRow, int col) const { return m_rows.value(rowOf(viewRow), col); }
     bool openOnDemand(const QString &base);
+    // Takes a new field list (announcing the reset to come); throws DbError, changing
+    // nothing, when the filter no longer fits it.
+    void takeFields(QVector<FieldDef> &&fields);
+    // Takes a new field list and keys for fetching on demand; the caller stores the first
+    // page and announces the reset. Throws DbError, changing nothing, when the filter no longer fits.
+    void startLazy(QVector<FieldDef> &&fields, std::vector<qint64> &&ids, bool keysKnown);
     enum class Counted { Opened, Small, NotHere };
     Counted openCounted(const QVector<FieldDef> &fields);
     void fetchLastPage();

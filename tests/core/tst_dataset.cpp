@@ -35,6 +35,19 @@ private:
                                "F_memo1) VALUES ") +
                 rows.join(QLatin1Char(',')));
     }
+    // One statement fetched whole and on demand.
+    struct FullAndLazy {
+        Dataset full, lazy;
+        FullAndLazy(Connection &c, const QString &sql)
+            : full(&c, QStringLiteral("full")), lazy(&c, QStringLiteral("lazy"))
+        {
+            full.setSql(sql);
+            lazy.setSql(sql);
+            lazy.setFetchOnDemand(true);
+            full.open();
+            lazy.open();
+        }
+    };
     static QList<qint64> idsInView(const Dataset &q)
     {
         QList<qint64> ids;
@@ -249,12 +262,8 @@ private Q_SLOTS:
         TempDb db;
         addManyOrders(db);
         const QString sql = QStringLiteral("select * from XYbillM where (F_KHcode = '000000') order by F_code");
-        Dataset full(&db.cnn(), QStringLiteral("full")), lazy(&db.cnn(), QStringLiteral("lazy"));
-        full.setSql(sql);
-        lazy.setSql(sql);
-        lazy.setFetchOnDemand(true);
-        full.open();
-        lazy.open();
+        FullAndLazy both(db.cnn(), sql);
+        Dataset &full = both.full, &lazy = both.lazy;
         QVERIFY(!lazy.allFetched());
         QCOMPARE(lazy.fetchedRows(), Dataset::PageRows); // one page until more is read
         QCOMPARE(lazy.recordCount(), full.recordCount());
@@ -282,13 +291,10 @@ private Q_SLOTS:
         TempDb db;
         addManyOrders(db);
         const QString sql = QStringLiteral("select * from XYbillM where (F_KHcode = '000000') order by F_code desc");
-        Dataset full(&db.cnn(), QStringLiteral("full")), lazy(&db.cnn(), QStringLiteral("lazy"));
-        full.setSql(sql);
-        lazy.setSql(sql);
-        lazy.setFetchOnDemand(true);
-        full.open();
-        lazy.open();
-        const int code = full.fieldIndex(QStringLiteral("F_code")), money = full.fieldIndex(QStringLiteral("F_YSprice"));
+        FullAndLazy both(db.cnn(), sql);
+        Dataset &full = both.full, &lazy = both.lazy;
+        const int code = full.fieldIndex(QStringLiteral("F_code")),
+                  money = full.fieldIndex(QStringLiteral("F_YSprice"));
         const int last = full.recordCount() - 1;
         QVERIFY(lazy.locate(QStringLiteral("F_code"), full.valueAt(last, code)));
         QCOMPARE(lazy.recNo(), last);
