@@ -337,7 +337,7 @@ bool Dataset::openOnDemand(const QString &base)
     if (!m_sortField.isEmpty() && !IsPlainName(m_sortField))
         return false;
     m_baseSql = base;
-    if (m_sortField.isEmpty() && !m_orderTerms.isEmpty() && m_conn->isServer()) {
+    if (m_byPosition && m_sortField.isEmpty() && !m_orderTerms.isEmpty() && m_conn->isServer()) {
         // One table in its own order: counted, with the first page read by position.
         QVector<FieldDef> shape;
         RowStore none;

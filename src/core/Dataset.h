@@ -15,7 +15,7 @@
 // opens; rows are fetched a page at a time as they are read, a sort reads only the sort
 // field, and sums are aggregate statements. Anything that edits, filters or needs every row
 // fetches the rest first, so callers see the same rows either way. On the server a list of
-// one table in its statement's order is counted instead, and its keys read only when needed.
+// one table may be counted instead, and its keys read only when needed (setReadByPosition).
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +82,10 @@ public:
     // Large results fetch rows as they are read (see above). Takes effect at the next open.
     void setFetchOnDemand(bool on) { m_onDemand = on; }
     bool fetchOnDemand() const { return m_onDemand; }
+    // On the server, a list fetched on demand whose order an index serves (the board's, by
+    // number) may be counted and its pages read by position instead of reading every key
+    // first. Lists in other orders would sort all their rows for each page: they keep keys.
+    void setReadByPosition(bool on) { m_byPosition = on; }
     // All rows are in memory (always true unless fetching on demand).
     bool allFetched() const { return !m_lazy; }
     int fetchedRows() const { return m_rows.rowCount(); }
@@ -210,6 +214,7 @@ private:
     // Unknown keys read kUnknownId; the columns summed last are summed with the count.
     static constexpr qint64 kUnknownId = std::numeric_limits<qint64>::min();
     bool m_keysKnown = true;
+    bool m_byPosition = false;
     mutable QStringList m_sumNames;
     std::vector<qint64> m_ids;
     QHash<qint64, int> m_rowById;

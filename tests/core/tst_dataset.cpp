@@ -44,6 +44,7 @@ private:
             full.setSql(sql);
             lazy.setSql(sql);
             lazy.setFetchOnDemand(true);
+            lazy.setReadByPosition(true);
             full.open();
             lazy.open();
         }

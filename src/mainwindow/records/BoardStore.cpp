@@ -25,6 +25,8 @@ BoardStore::BoardStore(TdmData &dm, QObject *parent) : QObject(parent), m_dm(dm)
     // only the rows shown.
     QryMain1->setFetchOnDemand(true);
     QryMain2->setFetchOnDemand(true);
+    QryMain1->setReadByPosition(true); // in number order, which an index serves
+    QryMain2->setReadByPosition(true);
     QryDetail1->setMaster(QryMain1);
     QryDetail2->setMaster(QryMain2);
     QryDetail1->setSql(QStringLiteral("select * from XYbillD where F_code = :F_code order by F_code"));
