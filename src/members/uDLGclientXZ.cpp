@@ -4,6 +4,7 @@
 #include "DispFormPos.h"
 #include "EventGuard.h"
 #include "GridOps.h"
+#include "MemberBoxes.h"
 #include "MemberStore.h"
 #include "Modal.h"
 #include "WidgetSupport.h"
@@ -17,11 +18,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-const QString TypeTitle = QStringLiteral("类    型");
-const QString LevelTitle = QStringLiteral("会员级别");
-} // namespace
 
 TDLGclientXZ::TDLGclientXZ(QWidget *parent) : QDialog(parent)
 {
@@ -44,15 +40,8 @@ TDLGclientXZ::TDLGclientXZ(QWidget *parent) : QDialog(parent)
     top->addWidget(BitBtn3);
 
     NAMED(vleList, 0, 2, this);
-    vleList->setHorizontalHeaderLabels({QString(), TypeTitle});
-    vleList->verticalHeader()->hide();
-    vleList->horizontalHeader()->setStretchLastSection(true);
-    vleList->setColumnWidth(0, 36);
-    vleList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vleList->setSelectionMode(QAbstractItemView::SingleSelection);
-    vleList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     NAMED(cbbListType, this);
-    cbbListType->addItems({TypeTitle, LevelTitle});
+    SetUpMemberSideList(vleList, cbbListType);
     NAMED(Button1, QStringLiteral("刷新列表"), this);
     Button1->setAutoDefault(false);
     auto *side = new QVBoxLayout;
@@ -164,18 +153,7 @@ void TDLGclientXZ::BuildSideList(int listType)
     if (cbbListType->currentIndex() != m_listType)
         cbbListType->setCurrentIndex(m_listType);
     vleList->setRowCount(0);
-    const QStringList values = MemberStore(*dmData).SideListValues(m_listType);
-    vleList->setRowCount(1);
-    vleList->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
-    vleList->setItem(0, 1, new QTableWidgetItem(QStringLiteral("全部")));
-    vleList->setCurrentCell(0, 1);
-    RunQuery();
-    vleList->setHorizontalHeaderLabels({QString(), m_listType == 1 ? LevelTitle : TypeTitle});
-    vleList->setRowCount(int(values.size()) + 1);
-    for (int i = 0; i < values.size(); ++i) {
-        vleList->setItem(i + 1, 0, new QTableWidgetItem(QString::number(i + 1)));
-        vleList->setItem(i + 1, 1, new QTableWidgetItem(values[i]));
-    }
+    FillMemberSideList(vleList, m_listType, MemberStore(*dmData).SideListValues(m_listType), [this] { RunQuery(); });
 }
 
 QString TDLGclientXZ::CurrentCode() const

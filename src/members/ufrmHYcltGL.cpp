@@ -7,6 +7,7 @@
 #include "EventGuard.h"
 #include "GridDefaultsGui.h"
 #include "GridOps.h"
+#include "MemberBoxes.h"
 #include "MemberStore.h"
 #include "PubUnit.h"
 #include "SupportLib.h"
@@ -35,8 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString TypeTitle = QStringLiteral("类    型");
-const QString LevelTitle = QStringLiteral("会员级别");
 const QString ListNumberFormat = QStringLiteral(",0.######;-,0.######");
 
 // Dates before 1901-08-14 stand for "none" and show blank.
@@ -124,15 +123,8 @@ TfrmHYcltGL::TfrmHYcltGL(QWidget *parent) : QDialog(parent)
     auto *side = new QVBoxLayout(pList);
     side->setContentsMargins(4, 0, 0, 0);
     NAMED(vleList, 0, 2, pList);
-    vleList->setHorizontalHeaderLabels({QString(), TypeTitle});
-    vleList->verticalHeader()->hide();
-    vleList->horizontalHeader()->setStretchLastSection(true);
-    vleList->setColumnWidth(0, 36);
-    vleList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vleList->setSelectionMode(QAbstractItemView::SingleSelection);
-    vleList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     NAMED(cbbListType, pList);
-    cbbListType->addItems({TypeTitle, LevelTitle});
+    SetUpMemberSideList(vleList, cbbListType);
     NAMED(Button1, QStringLiteral("刷新列表"), pList);
     Button1->setAutoDefault(false);
     side->addWidget(vleList, 1);
@@ -348,18 +340,7 @@ void TfrmHYcltGL::BuildSideList(int listType)
     if (cbbListType->currentIndex() != m_listType)
         cbbListType->setCurrentIndex(m_listType);
     vleList->setRowCount(0);
-    const QStringList values = MemberStore(*dmData).SideListValues(m_listType);
-    vleList->setRowCount(1);
-    vleList->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
-    vleList->setItem(0, 1, new QTableWidgetItem(QStringLiteral("全部")));
-    vleList->setCurrentCell(0, 1);
-    RunQuery();
-    vleList->setHorizontalHeaderLabels({QString(), m_listType == 1 ? LevelTitle : TypeTitle});
-    vleList->setRowCount(int(values.size()) + 1);
-    for (int i = 0; i < values.size(); ++i) {
-        vleList->setItem(i + 1, 0, new QTableWidgetItem(QString::number(i + 1)));
-        vleList->setItem(i + 1, 1, new QTableWidgetItem(values[i]));
-    }
+    FillMemberSideList(vleList, m_listType, MemberStore(*dmData).SideListValues(m_listType), [this] { RunQuery(); });
 }
 
 void TfrmHYcltGL::sideListClicked(int row)
