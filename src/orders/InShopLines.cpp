@@ -6,6 +6,7 @@
 #include "SupportLib.h"
 #include <QAbstractSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -66,6 +67,23 @@ void SetTitleFont(QWidget *label, bool red)
     label->setFont(f);
     if (red)
         label->setStyleSheet(QStringLiteral("color: #c00000"));
+}
+
+QHBoxLayout *TitleRow(QWidget *parent, const QString &title, const QList<QPair<QString, QLabel *>> &values)
+{
+    auto *heading = new QLabel(title, parent);
+    SetTitleFont(heading);
+    auto *row = new QHBoxLayout;
+    row->addWidget(heading);
+    row->addStretch(1);
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            row->addSpacing(24);
+        SetTitleFont(values[i].second, true);
+        row->addWidget(new QLabel(values[i].first, parent));
+        row->addWidget(values[i].second);
+    }
+    return row;
 }
 
 bool ExplainUnsaved(OrderStore::HandBackOutcome outcome, BoardHost *board, const QString &closedText)

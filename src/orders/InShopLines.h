@@ -9,6 +9,8 @@ class BoardHost;
 class DBGridEh;
 class Dataset;
 class QGridLayout;
+class QHBoxLayout;
+class QLabel;
 class QWidget;
 
 // The grid of an order's lines still in the shop: the first column "选中" ticks a line, the
@@ -24,6 +26,9 @@ void PlaceLabelled(QGridLayout *grid, const QList<QPair<QString, QWidget *>> &bo
 
 // The big title at the head of an order window.
 void SetTitleFont(QWidget *label, bool red = false);
+// The head row of an order window: its title on the left, then captioned values in red on
+// the right, in the order given.
+QHBoxLayout *TitleRow(QWidget *parent, const QString &title, const QList<QPair<QString, QLabel *>> &values);
 
 // Tells the clerk why a save wrote nothing (a save without tick says nothing). An order
 // closed or cancelled by another counter meanwhile: the board reads its lists again and the

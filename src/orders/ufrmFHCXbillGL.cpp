@@ -25,20 +25,10 @@ TfrmFHCXbillGL::TfrmFHCXbillGL(QWidget *parent, BoardHost *board) : TCounterDial
     setObjectName(QStringLiteral("frmFHCXbillGL"));
     setWindowTitle(QStringLiteral("返回重洗管理"));
 
-    auto *title = new QLabel(QStringLiteral("返回重洗"), this);
-    SetTitleFont(title);
     NAMED(lblcode, this);
-    SetTitleFont(lblcode, true);
     NAMED(lblIFzf, this);
-    SetTitleFont(lblIFzf, true);
-    auto *head = new QHBoxLayout;
-    head->addWidget(title);
-    head->addStretch(1);
-    head->addWidget(new QLabel(QStringLiteral("NO."), this));
-    head->addWidget(lblcode);
-    head->addSpacing(24);
-    head->addWidget(new QLabel(QStringLiteral("状态："), this));
-    head->addWidget(lblIFzf);
+    QHBoxLayout *head = TitleRow(this, QStringLiteral("返回重洗"),
+                                 {{QStringLiteral("NO."), lblcode}, {QStringLiteral("状态："), lblIFzf}});
 
     auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
     NAMED(edtKHcode, member);

@@ -38,12 +38,8 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
     m_receipt.setObjectName(QStringLiteral("QryPrint"));
     m_receipt.setConnection(&dmData->ADOcnn);
 
-    auto *title = new QLabel(QStringLiteral("取衣结单"), this);
-    SetTitleFont(title);
     NAMED(lblcode, this);
-    SetTitleFont(lblcode, true);
     NAMED(lblIFzf, this);
-    SetTitleFont(lblIFzf, true);
 
     auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
     NAMED(edtKHcode, member);
@@ -122,14 +118,8 @@ TfrmQYJDbillGL::TfrmQYJDbillGL(QWidget *parent, BoardHost *board)
     for (QPushButton *b : {Button3, Button4, Button5, Button6})
         b->setAutoDefault(false);
 
-    auto *head = new QHBoxLayout;
-    head->addWidget(title);
-    head->addStretch(1);
-    head->addWidget(new QLabel(QStringLiteral("状态："), this));
-    head->addWidget(lblIFzf);
-    head->addSpacing(24);
-    head->addWidget(new QLabel(QStringLiteral("NO."), this));
-    head->addWidget(lblcode);
+    QHBoxLayout *head = TitleRow(this, QStringLiteral("取衣结单"),
+                                 {{QStringLiteral("状态："), lblIFzf}, {QStringLiteral("NO."), lblcode}});
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(head);
     lay->addWidget(member);

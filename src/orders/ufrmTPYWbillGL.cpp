@@ -29,15 +29,8 @@ TfrmTPYWbillGL::TfrmTPYWbillGL(QWidget *parent, BoardHost *board) : TCounterDial
     setObjectName(QStringLiteral("frmTPYWbillGL"));
     setWindowTitle(QStringLiteral("退赔衣物管理"));
 
-    auto *title = new QLabel(QStringLiteral("退赔衣物"), this);
-    SetTitleFont(title);
     NAMED(lblIFzf, this);
-    SetTitleFont(lblIFzf, true);
-    auto *head = new QHBoxLayout;
-    head->addWidget(title);
-    head->addStretch(1);
-    head->addWidget(new QLabel(QStringLiteral("状态："), this));
-    head->addWidget(lblIFzf);
+    QHBoxLayout *head = TitleRow(this, QStringLiteral("退赔衣物"), {{QStringLiteral("状态："), lblIFzf}});
 
     auto *info = new QGroupBox(QStringLiteral("会员及订单信息"), this);
     NAMED(edtKHcode, info);
