@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #ifndef Q_OS_WIN
 #include <sys/statfs.h>
 #endif
@@ -15,13 +16,25 @@ namespace {
 
 const QStringList &faultTexts()
 {
-    static const QStringList texts{QStringLiteral("数据库正被其他程序使用，请稍后重试！"),
+    static const QStringList texts{QStringLiteral("数据库正被其他操作员使用，请稍后重试！"),
                                    QStringLiteral("数据库文件为只读，无法保存！"),
                                    QStringLiteral("磁盘空间不足，无法保存！"),
                                    QStringLiteral("数据库文件已损坏！"),
                                    QStringLiteral("读写数据库文件出错！"),
-                                   QStringLiteral("无法打开数据库文件！")};
+                                   QStringLiteral("无法打开数据库文件！"),
+                                   QStringLiteral("与数据库服务器的连接已断开，请稍后重试！")};
     return texts;
+}
+
+// The texts a failed save shows for a cause the clerk can act on; the general text otherwise.
+QString SaveFailureFromText(const QString &t)
+{
+    if (t.startsWith(ChangedByOtherText))
+        return ChangedByOtherText;
+    for (int i : {0, 1, 6})
+        if (t.startsWith(faultTexts()[i]))
+            return faultTexts()[i];
+    return QStringLiteral("保存失败，请检测数据库连接！");
 }
 
 // The clerk reads what happened and what to do; SQLite's own text follows for support.
@@ -150,7 +163,7 @@ QString ServerFaultText(const char *sqlState, const QString &engineText)
     else if (s == "XX001" || s == "XX002")
         told = faultTexts()[3];
     else if (s.startsWith("08") || s == "57P01" || s == "57P02" || s == "57P03" || s.startsWith("58"))
-        told = faultTexts()[4];
+        told = faultTexts()[6];
     else
         return engineText;
     return told + QStringLiteral("（") + engineText + QStringLiteral("）");
@@ -163,6 +176,17 @@ bool Connection::IsServerUri(const QString &target)
     return target.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
            target.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
+
+namespace {
+thread_local QString lastDbError;
+} // namespace
+
+void DbError::Remember(const QString &text) { lastDbError = text; }
+QString DbError::Last() { return lastDbError; }
+void DbError::ClearLast() { lastDbError.clear(); }
+
+QString SaveFailureText(const DbError &e) { return SaveFailureFromText(e.text()); }
+QString SaveFailureText() { return SaveFailureFromText(lastDbError); }
 
 bool IsDatabaseFault(const DbError &e)
 {
@@ -206,6 +230,40 @@ bool Connection::OnNetworkFileSystem(const QString &path)
 #endif
 }
 
+namespace {
+std::atomic<int> busyWaits{0};
+Connection::StatementHook &statementHook()
+{
+    static Connection::StatementHook hook;
+    return hook;
+}
+} // namespace
+
+// Another counter holds the write lock: wait up to five seconds for it, as a busy timeout
+// would, and let the tests see that this connection is waiting.
+int Connection::busyWait(void *, int attempt)
+{
+    if (attempt == 0)
+        ++busyWaits;
+    static const int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    int slept = 0;
+    for (int i = 0; i < attempt; ++i)
+        slept += steps[std::min(i, 11)];
+    if (slept >= 5000)
+        return 0;
+    sqlite3_sleep(steps[std::min(attempt, 11)]);
+    return 1;
+}
+
+int Connection::BusyWaits() { return busyWaits.load(); }
+void Connection::SetStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
+
+void Connection::beforeStatement(const QString &jetSql)
+{
+    if (m_depth > 0 && statementHook())
+        statementHook()(*this, jetSql);
+}
+
 void Connection::SetNetworkProbe(std::function<bool(const QString &)> probe) { networkProbe() = std::move(probe); }
 
 bool Connection::open(const QString &path, QString *error, bool create)
@@ -233,7 +291,7 @@ bool Connection::open(const QString &path, QString *error, bool create)
         sqlite3_close(db);
         return false;
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_handler(db, &busyWait, nullptr);
     sqlite3_extended_result_codes(db, 1);
     auto fail = [&](const QString &why) {
         if (error)
@@ -296,6 +354,7 @@ void Connection::close()
 
 int Connection::exec(const QString &jetSql, const QVariantMap &params)
 {
+    beforeStatement(jetSql);
     if (m_server)
         return m_server->exec(jetSql, params);
     Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};
@@ -350,6 +409,7 @@ ResultSet Connection::select(const QString &jetSql, const QVariantMap &params)
 
 void Connection::selectInto(const QString &jetSql, const QVariantMap &params, QVector<FieldDef> &fields, RowStore &rows)
 {
+    beforeStatement(jetSql);
     if (m_server)
         return m_server->selectInto(jetSql, params, fields, rows);
     Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};

@@ -19,11 +19,20 @@ typedef struct pg_conn PGconn;
 class DbError : public std::runtime_error {
 public:
     // kind: the message kind the failure is shown with (3 error, 2 warning).
-    explicit DbError(const QString &text, int kind = 3) : std::runtime_error(text.toStdString()), m_kind(kind) {}
+    explicit DbError(const QString &text, int kind = 3) : std::runtime_error(text.toStdString()), m_kind(kind)
+    {
+        Remember(text);
+    }
     QString text() const { return QString::fromStdString(what()); }
     int kind() const { return m_kind; }
 
+    // The text of the last DbError raised on this thread. A store's outcome says only that a
+    // save failed; the window reads here what failed (SaveFailureText).
+    static QString Last();
+    static void ClearLast();
+
 private:
+    static void Remember(const QString &text);
     int m_kind;
 };
 
@@ -33,6 +42,12 @@ bool IsDatabaseFault(const DbError &e);
 
 // A save found a row changed or deleted by someone else since it was read.
 inline const QString ChangedByOtherText = QStringLiteral("此记录已被其他操作员修改或删除，请刷新后重试！");
+
+// What a failed save tells the clerk, from the last DbError of this thread: a row changed by
+// another counter, another counter holding the database, a read-only file, the server gone;
+// the general "保存失败，请检测数据库连接！" only when the cause is unknown.
+QString SaveFailureText();
+QString SaveFailureText(const DbError &e);
 
 enum class FieldType { String, Integer, Float, Boolean, Date, DateTime, Time };
 
@@ -118,9 +133,18 @@ public:
     static void SetNetworkProbe(std::function<bool(const QString &)> probe);
     bool walMode() const { return m_walMode; }
 
+    // Tests: called before every statement run inside a transaction, on the thread that runs
+    // it, so a race test can pause one counter's save there and run another's.
+    using StatementHook = std::function<void(Connection &, const QString &jetSql)>;
+    static void SetStatementHook(StatementHook hook);
+    // How often a file connection has begun waiting for another counter's write lock.
+    static int BusyWaits();
+
     struct Server; // the PostgreSQL engine
 
 private:
+    static int busyWait(void *, int attempt);
+    void beforeStatement(const QString &jetSql);
     void finishTransaction(bool committed);
     std::unique_ptr<Server> m_server;
     // Names of the columns declared as dates, for the dialect's date arithmetic.

@@ -198,7 +198,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("told");
-        QTest::newRow("locked") << "locked" << "数据库正被其他程序使用，请稍后重试！";
+        QTest::newRow("locked") << "locked" << "数据库正被其他操作员使用，请稍后重试！";
         QTest::newRow("read-only") << "readonly" << "数据库文件为只读，无法保存！";
         QTest::newRow("disk full") << "full" << "磁盘空间不足，无法保存！";
     }
