@@ -179,14 +179,23 @@ bool Connection::IsServerUri(const QString &target)
 
 namespace {
 thread_local QString lastDbError;
+thread_local int lastDbErrorKind = 3;
 } // namespace
 
-void DbError::Remember(const QString &text) { lastDbError = text; }
+void DbError::Remember(const QString &text, int kind)
+{
+    lastDbError = text;
+    lastDbErrorKind = kind;
+}
 QString DbError::Last() { return lastDbError; }
-void DbError::ClearLast() { lastDbError.clear(); }
+void DbError::ClearLast()
+{
+    lastDbError.clear();
+    lastDbErrorKind = 3;
+}
 
-QString SaveFailureText(const DbError &e) { return SaveFailureFromText(e.text()); }
-QString SaveFailureText() { return SaveFailureFromText(lastDbError); }
+QString SaveFailureText(const DbError &e) { return e.kind() == 2 ? e.text() : SaveFailureFromText(e.text()); }
+QString SaveFailureText() { return lastDbErrorKind == 2 ? lastDbError : SaveFailureFromText(lastDbError); }
 
 bool IsDatabaseFault(const DbError &e)
 {

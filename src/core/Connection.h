@@ -21,7 +21,7 @@ public:
     // kind: the message kind the failure is shown with (3 error, 2 warning).
     explicit DbError(const QString &text, int kind = 3) : std::runtime_error(text.toStdString()), m_kind(kind)
     {
-        Remember(text);
+        Remember(text, kind);
     }
     QString text() const { return QString::fromStdString(what()); }
     int kind() const { return m_kind; }
@@ -32,7 +32,7 @@ public:
     static void ClearLast();
 
 private:
-    static void Remember(const QString &text);
+    static void Remember(const QString &text, int kind);
     int m_kind;
 };
 
@@ -43,9 +43,10 @@ bool IsDatabaseFault(const DbError &e);
 // A save found a row changed or deleted by someone else since it was read.
 inline const QString ChangedByOtherText = QStringLiteral("此记录已被其他操作员修改或删除，请刷新后重试！");
 
-// What a failed save tells the clerk, from the last DbError of this thread: a row changed by
-// another counter, another counter holding the database, a read-only file, the server gone;
-// the general "保存失败，请检测数据库连接！" only when the cause is unknown.
+// What a failed save tells the clerk, from the last DbError of this thread: a refusal written
+// for the clerk (kind 2: a row changed by another counter, a card balance too small), another
+// counter holding the database, a read-only file, the server gone; the general
+// "保存失败，请检测数据库连接！" only when the cause is unknown.
 QString SaveFailureText();
 QString SaveFailureText(const DbError &e);
 

@@ -5,7 +5,8 @@
 
 QVariantMap LockRow(TdmData &dm, const QString &table, qint64 id, const QStringList &columns)
 {
-    QString sql = QStringLiteral("select ") + (columns.isEmpty() ? QStringLiteral("*") : columns.join(QLatin1Char(','))) +
+    QString sql = QStringLiteral("select ") +
+                  (columns.isEmpty() ? QStringLiteral("*") : columns.join(QLatin1Char(','))) +
                   QStringLiteral(" from ") + table + QStringLiteral(" where F_ID = :ID");
     if (dm.ADOcnn.isServer())
         sql += QStringLiteral(" for update");
@@ -16,6 +17,14 @@ QVariantMap LockRow(TdmData &dm, const QString &table, qint64 id, const QStringL
     for (int c = 0; c < rs.fields.size(); ++c)
         row.insert(rs.fields[c].name, rs.rows.front().value(c));
     return row;
+}
+
+void LockRows(TdmData &dm, const QString &table, const QString &condition, const QVariantMap &params)
+{
+    if (dm.ADOcnn.isServer())
+        dm.ADOcnn.select(QStringLiteral("select F_ID from ") + table + QStringLiteral(" where ") + condition +
+                             QStringLiteral(" for update"),
+                         params);
 }
 
 namespace {

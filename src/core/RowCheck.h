@@ -12,6 +12,10 @@ class TdmData;
 
 // The row's columns (all when none are named), locked; an empty map when there is no row.
 QVariantMap LockRow(TdmData &dm, const QString &table, qint64 id, const QStringList &columns = {});
+// Every row of the table meeting the condition, locked (nothing to do on a file, whose
+// transaction holds the whole database). Saves that take several rows take them in one order
+// (orders before their member), so two counters never wait for each other in a circle.
+void LockRows(TdmData &dm, const QString &table, const QString &condition, const QVariantMap &params);
 // The row still holds the values the window read (column → value as read); texts compare
 // exactly, numbers as money (four decimals), dates by their stored text.
 void RequireRowAsRead(TdmData &dm, const QString &table, qint64 id, const QVariantMap &asRead);

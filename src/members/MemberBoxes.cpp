@@ -19,7 +19,7 @@ void MakeDisplayBox(QLineEdit *box)
     box->setPalette(p);
 }
 
-QString MemberMoneyText(double value) { return FormatFloat(QStringLiteral("￥,0.00######;-￥,0.00######"), value); }
+QString MemberMoneyText(Money value) { return FormatFloat(QStringLiteral("￥,0.00##;-￥,0.00##"), value.toDouble()); }
 
 void SetUpMemberSideList(QTableWidget *list, QComboBox *kind)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Money.h"
 #include <QStringList>
 #include <functional>
 
@@ -9,7 +10,7 @@ class QTableWidget;
 // The display-only member boxes of the recharge and card dialogs: aqua, no tab stop.
 void MakeDisplayBox(QLineEdit *box);
 // Money as those boxes show it.
-QString MemberMoneyText(double value);
+QString MemberMoneyText(Money value);
 
 // The side list of member types or levels that the member list and the member picker share,
 // with its choice of kind below it.

@@ -86,6 +86,7 @@ TfrmHYbkEdit::TfrmHYbkEdit(QWidget *parent, Dataset *list) : TCounterDialog(pare
 int TfrmHYbkEdit::Execute()
 {
     const MemberFigures m = m_list ? MemberStore::FiguresOf(*m_list) : MemberFigures{};
+    m_memberId = m.id;
     edtCode->setText(m.code);
     edtName->setText(m.name);
     edtPhone->setText(m.phone);
@@ -101,7 +102,8 @@ int TfrmHYbkEdit::Execute()
 void TfrmHYbkEdit::Button1Click()
 {
     const QString newCode = edtNewCode->text().trimmed();
-    switch (MemberStore(*dmData).ReplaceCard(edtCode->text(), newCode, edtHYpass->text(), edtHYpass1->text())) {
+    switch (MemberStore(*dmData).ReplaceCard({m_memberId, edtCode->text()}, newCode, edtHYpass->text(),
+                                             edtHYpass1->text())) {
     case MemberStore::CardOutcome::NoMember: ShowMess(QStringLiteral("请先选择会员！"), MessInfo); return;
     case MemberStore::CardOutcome::WalkIn: ShowMess(QStringLiteral("散客为系统默认会员，不能补卡！"), MessInfo); return;
     case MemberStore::CardOutcome::EmptyCode:
@@ -116,7 +118,7 @@ void TfrmHYbkEdit::Button1Click()
         ShowMess(QStringLiteral("该卡号已被其他会员使用，请重新输入！"), MessInfo);
         edtNewCode->setFocus();
         return;
-    case MemberStore::CardOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case MemberStore::CardOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case MemberStore::CardOutcome::Saved: break;
     }
     if (afterSave)

@@ -33,4 +33,5 @@ protected:
 private:
     void Button1Click();
     Dataset *m_list;
+    qint64 m_memberId = 0; // the member row shown, for the save to find it by
 };

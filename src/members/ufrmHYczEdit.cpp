@@ -131,6 +131,15 @@ TfrmHYczEdit::TfrmHYczEdit(QWidget *parent, bool fixedMode, Dataset *list)
         setTabOrder(Memo1, Button1);
     }
 
+    // A number typed over the member shown is another member: the figures shown go, and
+    // Enter reads the number again, so the recharge never names one member and credits another.
+    connect(edtCode, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_memberId > 0 && text.trimmed() != m_shownCode) {
+            MemberFigures none;
+            none.code = text;
+            showFigures(none);
+        }
+    });
     // The credited amount follows every change of the amount received.
     connect(ceSKprice, &QDoubleSpinBox::valueChanged, ceSJprice, &QDoubleSpinBox::setValue);
     OnClick(sbFind, &TfrmHYczEdit::sbFindClick);
@@ -159,7 +168,9 @@ int TfrmHYczEdit::Execute()
 void TfrmHYczEdit::showFigures(const MemberFigures &m)
 {
     m_memberId = m.id;
-    edtCode->setText(m.code);
+    m_shownCode = m.id > 0 ? m.code.trimmed() : QString();
+    if (edtCode->text() != m.code)
+        edtCode->setText(m.code);
     edtName->setText(m.name);
     edtPhone->setText(m.phone);
     ceXFprice->setText(MemberMoneyText(m.consumption));
@@ -190,12 +201,16 @@ void TfrmHYczEdit::Button1Click()
     r.code = edtCode->text();
     r.name = edtName->text();
     r.date = dtpDate->date();
-    r.received = ceSKprice->value();
-    r.credited = ceSJprice->value();
+    r.received = Money::fromDouble(ceSKprice->value());
+    r.credited = Money::fromDouble(ceSJprice->value());
     r.memo = Memo1->toPlainText();
     switch (MemberStore(*dmData).Recharge(r)) {
     case MemberStore::RechargeOutcome::NoMember:
         ShowMess(QStringLiteral("请先选择会员！"), MessInfo);
+        (m_fixed ? static_cast<QWidget *>(Button2) : edtCode)->setFocus();
+        return;
+    case MemberStore::RechargeOutcome::WalkIn:
+        ShowMess(QStringLiteral("散客不能充值！"), MessInfo);
         (m_fixed ? static_cast<QWidget *>(Button2) : edtCode)->setFocus();
         return;
     case MemberStore::RechargeOutcome::ZeroReceived:
@@ -203,7 +218,7 @@ void TfrmHYczEdit::Button1Click()
         ShowMess(QStringLiteral("当前收款金额不能为0！"), MessInfo);
         ceSKprice->setFocus();
         return;
-    case MemberStore::RechargeOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case MemberStore::RechargeOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case MemberStore::RechargeOutcome::Saved: break;
     }
     if (m_fixed && afterSave)
@@ -231,7 +246,8 @@ bool TfrmHYczEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edtCode && event->type() == QEvent::KeyPress && !m_fixed) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && edtName->text().isEmpty()) {
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
+            (m_memberId <= 0 || edtCode->text().trimmed() != m_shownCode)) {
             bool found = false;
             Guarded([&] { found = ShowMember(edtCode->text().trimmed()); });
             if (found)

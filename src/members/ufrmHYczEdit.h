@@ -54,4 +54,5 @@ private:
     bool m_fixed;
     Dataset *m_list;
     int m_memberId = 0;
+    QString m_shownCode; // the number of the member shown
 };

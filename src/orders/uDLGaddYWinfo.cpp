@@ -2,6 +2,7 @@
 #include "DataDm.h"
 #include "Dataset.h"
 #include "Modal.h"
+#include "Money.h"
 #include "OrderBoxes.h"
 #include "OrderStore.h"
 #include "SupportLib.h"
@@ -274,6 +275,17 @@ void TDLGaddYWinfo::Button1Click()
         rceAmount->setFocus();
         return;
     }
+    // A negative price or amount would pay money out at the counter.
+    if (cePrice->value() < 0) {
+        ShowMess(QStringLiteral("单价不能为负数！"), MessInfo);
+        cePrice->setFocus();
+        return;
+    }
+    if (ceTotalPrice->value() < 0) {
+        ShowMess(QStringLiteral("金额不能为负数！"), MessInfo);
+        ceTotalPrice->setFocus();
+        return;
+    }
     Dataset &t = *m_target;
     if (m_mode == NewChosen)
         t.append();
@@ -288,10 +300,10 @@ void TDLGaddYWinfo::Button1Click()
     t.setValue(QStringLiteral("F_memo1"), Memo1->toPlainText().trimmed());
     t.setValue(QStringLiteral("F_fujian"), edtFujian->text().trimmed());
     t.setValue(QStringLiteral("F_xiaci"), edtXiaCi->text().trimmed());
-    t.setValue(QStringLiteral("F_price"), cePrice->value());
+    t.setValue(QStringLiteral("F_price"), RoundMoney(cePrice->value()));
     t.setValue(QStringLiteral("F_rate"), rceRate->value());
     t.setValue(QStringLiteral("F_amount"), rceAmount->value());
-    t.setValue(QStringLiteral("F_totalprice"), ceTotalPrice->value());
+    t.setValue(QStringLiteral("F_totalprice"), RoundMoney(ceTotalPrice->value()));
     t.post();
     accept();
 }

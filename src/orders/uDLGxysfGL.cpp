@@ -1,4 +1,5 @@
 #include "uDLGxysfGL.h"
+#include "MemberStore.h"
 #include "Modal.h"
 #include "OrderBoxes.h"
 #include "SupportLib.h"
@@ -81,32 +82,41 @@ TDLGxysfGL::TDLGxysfGL(QWidget *parent) : TCounterDialog(parent)
 
 bool TDLGxysfGL::CardChosen() const { return rbCard->isChecked(); }
 
+PaymentState TDLGxysfGL::state() const
+{
+    PaymentState p = m_state;
+    p.discount = Money::fromDouble(ceYHprice->value());
+    p.handed = Money::fromDouble(ceSKprice->value());
+    p.card = CardChosen();
+    return p;
+}
+
 void TDLGxysfGL::recomputeToPay()
 {
-    ceSSprice->setValue(ceYSprice->value() - ceYHprice->value());
+    ceSSprice->setValue(state().toPay().toDouble());
     recomputeChange();
 }
 
-void TDLGxysfGL::recomputeChange() { ceZLprice->setValue(ceSKprice->value() - ceSSprice->value()); }
+void TDLGxysfGL::recomputeChange() { ceZLprice->setValue(state().change().toDouble()); }
 
 bool TDLGxysfGL::Execute(int mode, PaymentFigures &figures)
 {
     m_mode = mode;
     m_figures = &figures;
+    m_state = PaymentState();
+    m_state.mode = mode == ReceiptMode ? PaymentState::Receipt : PaymentState::PickUp;
+    m_state.due = figures.due;
+    m_state.discount = figures.discount;
+    m_state.balance = figures.balance;
+    m_state.walkIn = MemberStore::IsWalkIn(figures.memberCode);
+    OrderStore::OpenPayment(m_state);
     rbCash->setChecked(true);
-    RadioGroup1->setEnabled(true);
-    if (mode == ReceiptMode) {
-        // The card only when it holds more than the order costs.
-        if (figures.balance > figures.due)
-            rbCard->setChecked(true);
-        else
-            RadioGroup1->setEnabled(false);
-        ceYSprice->setValue(figures.due);
-        ceYHprice->setValue(0);
-    } else {
-        ceYSprice->setValue(figures.due);
-        ceYHprice->setValue(figures.discount);
-    }
+    RadioGroup1->setEnabled(OrderStore::CardOffered(m_state));
+    rbCard->setEnabled(OrderStore::CardOffered(m_state));
+    if (m_state.card)
+        rbCard->setChecked(true);
+    ceYSprice->setValue(m_state.due.toDouble());
+    ceYHprice->setValue(m_state.discount.toDouble());
     recomputeToPay();
     ceSKprice->setValue(0);
     recomputeChange();
@@ -116,18 +126,21 @@ bool TDLGxysfGL::Execute(int mode, PaymentFigures &figures)
 
 void TDLGxysfGL::Button1Click()
 {
-    // Read as the boxes hold them, so a sum shown as 45 is compared as 45.
-    const double toPay = ceSSprice->value(), handed = ceSKprice->value();
-    if (handed < toPay) {
-        ShowMess(QStringLiteral("收款金额不等于实收金额，请查正！"), MessInfo);
-        ceSKprice->setFocus();
+    const PaymentState p = state();
+    const OrderStore::PaymentCheck check = OrderStore::CheckPayment(p);
+    if (check != OrderStore::PaymentCheck::Ok) {
+        ShowMess(OrderStore::PaymentCheckText(check), MessInfo);
+        const bool discountFault =
+            check == OrderStore::PaymentCheck::NegativeDiscount || check == OrderStore::PaymentCheck::DiscountOverDue;
+        (discountFault ? static_cast<QWidget *>(ceYHprice) : ceSKprice)->setFocus();
         return;
     }
     if (m_figures) {
-        m_figures->discount = ceYHprice->value();
-        m_figures->cash = CardChosen() ? 0 : toPay;
-        m_figures->card = CardChosen() ? toPay : 0;
-        m_figures->received = toPay;
+        const OrderStore::PaymentParts parts = OrderStore::PartsOf(p);
+        m_figures->discount = parts.discount;
+        m_figures->cash = parts.cash;
+        m_figures->card = parts.card;
+        m_figures->received = parts.received;
     }
     accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "CounterDialog.h"
+#include "OrderStore.h"
 
 class QGroupBox;
 class QPushButton;
@@ -9,11 +10,11 @@ class TMoneyEdit;
 // What the payment window reads from the calling window and what it gives back.
 struct PaymentFigures {
     QString memberCode;
-    double due = 0;
-    double discount = 0; // pick-up: the order's stored discount; back: the discount granted
-    double balance = 0;  // receipt: the member's card balance
+    Money due;
+    Money discount; // pick-up: the order's stored discount; back: the discount granted
+    Money balance;  // receipt: the member's card balance
     // Back: a payment is wholly cash or wholly card.
-    double cash = 0, card = 0, received = 0;
+    Money cash, card, received;
 };
 
 // The payment window: amount due, discount, cash or card, the amount handed over and the
@@ -41,7 +42,10 @@ private:
     void Button1Click();
     void recomputeToPay();
     void recomputeChange();
+    // The boxes as the store reads them.
+    PaymentState state() const;
 
+    PaymentState m_state;
     int m_mode = ReceiptMode;
     PaymentFigures *m_figures = nullptr;
 };

@@ -116,9 +116,9 @@ int TfrmFHCXbillGL::Execute()
         ceYHprice->setValue(q->asFloat(QStringLiteral("F_YHprice")));
         ceSSprice->setValue(q->asFloat(QStringLiteral("F_SSprice")));
         const MemberFigures m = MemberStore(*dmData).Find(edtKHcode->text().trimmed());
-        ceXFprice->setValue(m.consumption);
+        ceXFprice->setValue(m.consumption.toDouble());
         rceXFnum->setValue(m.consumptions);
-        ceYEprice->setValue(m.balance);
+        ceYEprice->setValue(m.balance.toDouble());
         dtpEndDate->setDate(q->asDate(QStringLiteral("F_endDate")));
         edtMemo3->setText(q->asString(QStringLiteral("F_memo3")));
     });

@@ -5,6 +5,7 @@
 #include "DateTimePicker.h"
 #include "GridOps.h"
 #include "InShopLines.h"
+#include "MemberStore.h"
 #include "Modal.h"
 #include "OrderBoxes.h"
 #include "PubUnit.h"
@@ -186,12 +187,11 @@ void TfrmQYJDbillGL::LoadOrder()
     cbBFzfFlag->setChecked(h.asBoolean(QStringLiteral("F_BFzfFlag")));
     Memo2->setPlainText(h.asString(QStringLiteral("F_memo2")));
 
-    Dataset q(&dmData->ADOcnn, QStringLiteral("QryClient"));
-    dmData->Open(q, QStringLiteral("select F_XFprice,F_XFnum,F_YEprice from t_client where F_code = '") +
-                        QuoteSql(code.trimmed()) + QStringLiteral("' "));
-    ceXFprice->setValue(q.isEmpty() ? 0.0 : q.asFloat(QStringLiteral("F_XFprice")));
-    rceXFnum->setValue(q.isEmpty() ? 0.0 : q.asFloat(QStringLiteral("F_XFnum")));
-    ceYEprice->setValue(q.isEmpty() ? 0.0 : q.asFloat(QStringLiteral("F_YEprice")));
+    const MemberFigures m = MemberStore(*dmData).Find(code.trimmed());
+    m_memberId = m.id;
+    ceXFprice->setValue(m.consumption.toDouble());
+    rceXFnum->setValue(m.consumptions);
+    ceYEprice->setValue(m.balance.toDouble());
 
     // A paid order has nothing to settle at the end.
     if (lblIFzf->text() == OrderStore::Paid) {
@@ -212,17 +212,18 @@ OrderStore::PickUpOrder TfrmQYJDbillGL::CurrentPickUp() const
 {
     OrderStore::PickUpOrder o;
     o.id = m_id;
+    o.memberId = m_memberId;
     o.memberCode = edtKHcode->text();
     o.paid = lblIFzf->text() == OrderStore::Paid;
     o.settleAtEnd = cbBFzfFlag->isChecked();
     o.endDate = dtpEndDate->date();
     o.memo = Memo2->toPlainText();
     o.empName = edtEmpName->text();
-    o.amountDue = ceYSprice->value();
-    o.discount = ceYHprice->value();
-    o.cash = ceXJ->value();
-    o.card = ceK->value();
-    o.received = ceSSprice->value();
+    o.amountDue = Money::fromDouble(ceYSprice->value());
+    o.discount = Money::fromDouble(ceYHprice->value());
+    o.cash = Money::fromDouble(ceXJ->value());
+    o.card = Money::fromDouble(ceK->value());
+    o.received = Money::fromDouble(ceSSprice->value());
     o.points = int(rceJifen->value());
     return o;
 }
@@ -242,20 +243,20 @@ void TfrmQYJDbillGL::Button3Click()
     if (OrderStore::PaymentDue(lblIFzf->text() == OrderStore::Paid, ticks, cbBFzfFlag->isChecked())) {
         PaymentFigures pay;
         pay.memberCode = edtKHcode->text().trimmed();
-        pay.due = ceYSprice->value();
-        pay.discount = ceYHprice->value();
-        pay.balance = ceYEprice->value();
+        pay.due = Money::fromDouble(ceYSprice->value());
+        pay.discount = Money::fromDouble(ceYHprice->value());
+        pay.balance = Money::fromDouble(ceYEprice->value());
         TDLGxysfGL payment(this);
         if (!payment.Execute(TDLGxysfGL::PickUpMode, pay))
             return;
-        ceYHprice->setValue(pay.discount);
-        ceXJ->setValue(pay.cash);
-        ceK->setValue(pay.card);
-        ceSSprice->setValue(pay.received);
+        ceYHprice->setValue(pay.discount.toDouble());
+        ceXJ->setValue(pay.cash.toDouble());
+        ceK->setValue(pay.card.toDouble());
+        ceSSprice->setValue(pay.received.toDouble());
     }
     switch (OrderStore(*dmData).PickUp(CurrentPickUp(), *m_lines)) {
     case OrderStore::PickUpOutcome::NothingTicked: return;
-    case OrderStore::PickUpOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case OrderStore::PickUpOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case OrderStore::PickUpOutcome::Saved: break;
     }
     m_board->RefreshAfterSave();

@@ -57,6 +57,7 @@ private:
     Dataset *m_lines = nullptr;
     Dataset m_receipt;
     qint64 m_id = 0;
+    qint64 m_memberId = 0; // the member row shown, for the save to find it by
     // The payment as loaded: written back unchanged unless this pick-up takes the payment.
     double m_discount = 0, m_cash = 0, m_card = 0, m_received = 0;
 };

@@ -6,6 +6,7 @@
 #include "DateTimePicker.h"
 #include "DocumentCodes.h"
 #include "GridOps.h"
+#include "MemberStore.h"
 #include "Modal.h"
 #include "OrderBoxes.h"
 #include "OrderStore.h"
@@ -264,6 +265,7 @@ int TfrmSQYWbillGL::ShowForCustomer(const QString &code)
         dmData->Open(q, OrderStore::MemberSql(code));
         auto text = [&q](const char *f) { return q.isEmpty() ? QString() : q.asString(QLatin1String(f)); };
         auto number = [&q](const char *f) { return q.isEmpty() ? 0.0 : q.asFloat(QLatin1String(f)); };
+        m_memberId = q.isEmpty() ? 0 : q.asInteger(QStringLiteral("F_ID"));
         edtKHcode->setText(code);
         edtKHname->setText(text("F_name"));
         edtKHjibie->setText(text("F_HYjibie"));
@@ -321,7 +323,7 @@ void TfrmSQYWbillGL::RecomputeTotals()
 {
     const OrderStore::Totals t = OrderStore::TotalsOf(*m_lines);
     rceYWnum->setValue(OrderStore::WholeNumber(t.garments));
-    ceYSprice->setValue(t.amountDue);
+    ceYSprice->setValue(t.amountDue.toDouble());
     cbbJFtypeChange();
 }
 
@@ -329,6 +331,7 @@ ReceiptOrder TfrmSQYWbillGL::CurrentOrder() const
 {
     ReceiptOrder o;
     o.orderNo = lblcode->text().trimmed();
+    o.memberId = m_memberId;
     o.memberCode = edtKHcode->text();
     o.name = edtKHname->text();
     o.phone = edtKHphone->text();
@@ -338,11 +341,11 @@ ReceiptOrder TfrmSQYWbillGL::CurrentOrder() const
     o.empName = cbbEmpName->currentText();
     o.memo = Memo1->toPlainText();
     o.endDate = dtpEndDate->date();
-    o.amountDue = ceYSprice->value();
-    o.discount = ceYHprice->value();
-    o.cash = ceXJ->value();
-    o.card = ceK->value();
-    o.received = ceSSprice->value();
+    o.amountDue = Money::fromDouble(ceYSprice->value());
+    o.discount = Money::fromDouble(ceYHprice->value());
+    o.cash = Money::fromDouble(ceXJ->value());
+    o.card = Money::fromDouble(ceK->value());
+    o.received = Money::fromDouble(ceSSprice->value());
     o.garments = int(rceYWnum->value());
     o.points = int(rceJifen->value());
     o.payLater = cbZFflag->isChecked();
@@ -394,14 +397,14 @@ void TfrmSQYWbillGL::Button3Click()
     if (!cbZFflag->isChecked()) {
         PaymentFigures pay;
         pay.memberCode = edtKHcode->text().trimmed();
-        pay.due = ceYSprice->value();
-        pay.balance = ceYEprice->value();
+        pay.due = Money::fromDouble(ceYSprice->value());
+        pay.balance = Money::fromDouble(ceYEprice->value());
         TDLGxysfGL payment(this);
         if (!payment.Execute(TDLGxysfGL::ReceiptMode, pay))
             return;
-        ceYHprice->setValue(pay.discount);
-        ceXJ->setValue(pay.cash);
-        ceK->setValue(pay.card);
+        ceYHprice->setValue(pay.discount.toDouble());
+        ceXJ->setValue(pay.cash.toDouble());
+        ceK->setValue(pay.card.toDouble());
     }
     ReceiptOrder order = CurrentOrder();
     switch (store.Receive(order, *m_lines)) {
@@ -409,7 +412,14 @@ void TfrmSQYWbillGL::Button3Click()
         ShowMess(QStringLiteral("当前会员名称不能为空！"), MessInfo);
         edtKHname->setFocus();
         return;
-    case OrderStore::ReceiveOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case OrderStore::ReceiveOutcome::NegativeAmount: ShowMess(OrderStore::NegativeAmountText, MessWarning); return;
+    case OrderStore::ReceiveOutcome::CardShort:
+        // Shown with the balance the save found, so the next payment offers what is there.
+        ShowMess(MemberStore::CardShortText, MessWarning);
+        Guarded(
+            [&] { ceYEprice->setValue(MemberStore(*dmData).Find(edtKHcode->text().trimmed()).balance.toDouble()); });
+        return;
+    case OrderStore::ReceiveOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case OrderStore::ReceiveOutcome::Saved: break;
     }
     m_savedCode = order.orderNo;

@@ -63,4 +63,5 @@ private:
     Dataset *m_lines;
     BoardHost *m_board;
     QString m_savedCode;
+    qint64 m_memberId = 0; // the member row shown, for the save to find it by
 };

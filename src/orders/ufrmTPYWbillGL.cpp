@@ -140,9 +140,9 @@ int TfrmTPYWbillGL::Execute()
         ceYHprice->setValue(q->asFloat(QStringLiteral("F_YHprice")));
         ceSSprice->setValue(q->asFloat(QStringLiteral("F_SSprice")));
         const MemberFigures m = MemberStore(*dmData).Find(edtKHcode->text().trimmed());
-        ceXFprice->setValue(m.consumption);
+        ceXFprice->setValue(m.consumption.toDouble());
         rceXFnum->setValue(m.consumptions);
-        ceYEprice->setValue(m.balance);
+        ceYEprice->setValue(m.balance.toDouble());
         edtTPcode->setText(NextCompensationCode(*dmData));
     });
     if (!read)
@@ -166,7 +166,7 @@ void TfrmTPYWbillGL::Button3Click()
     const int id = int(m_board->OpenOrders()->asInteger(QStringLiteral("F_ID")));
     OrderStore::CompensationEntry entry;
     entry.code = edtTPcode->text();
-    entry.amount = ceTPprice->value();
+    entry.amount = Money::fromDouble(ceTPprice->value());
     entry.date = dtpTPdate->date();
     entry.employee = cbbTPemp->currentText();
     entry.memo = Memo1->toPlainText();

@@ -496,14 +496,15 @@ private Q_SLOTS:
         });
         PaymentFigures f;
         f.memberCode = "HY001";
-        f.due = 200;
-        f.discount = 10;
+        f.due = Money::fromDouble(200);
+        f.discount = Money::fromDouble(10);
         TDLGxysfGL payment;
         QVERIFY(payment.Execute(TDLGxysfGL::PickUpMode, f));
         QVERIFY(choice);
         QVERIFY(cash);
         QCOMPARE(toPay, 190.0);
-        QCOMPARE(QList<double>({f.cash, f.card, f.received, f.discount}), QList<double>({0, 190, 190, 10}));
+        QCOMPARE(QList<double>({f.cash.toDouble(), f.card.toDouble(), f.received.toDouble(), f.discount.toDouble()}),
+                 QList<double>({0, 190, 190, 10}));
         // The window takes nothing off the balance itself.
         QCOMPARE(db.balance(), 100.0);
     }

@@ -5,6 +5,7 @@
 #include "DocumentCodes.h"
 #include "FormatFloat.h"
 #include "PubUnit.h"
+#include "RowCheck.h"
 #include "SqlQuote.h"
 
 namespace {
@@ -116,9 +117,9 @@ MemberFigures MemberStore::FiguresOf(const Dataset &q)
     m.code = q.asString(QStringLiteral("F_code"));
     m.name = q.asString(QStringLiteral("F_name"));
     m.phone = q.asString(QStringLiteral("F_phone"));
-    m.consumption = q.asFloat(QStringLiteral("F_XFprice"));
+    m.consumption = Money::fromVariant(q.value(QStringLiteral("F_XFprice")));
     m.consumptions = int(q.asInteger(QStringLiteral("F_XFnum")));
-    m.balance = q.asFloat(QStringLiteral("F_YEprice"));
+    m.balance = Money::fromVariant(q.value(QStringLiteral("F_YEprice")));
     return m;
 }
 
@@ -212,28 +213,63 @@ MemberStore::DeleteOutcome MemberStore::Delete(const QString &code)
     }
 }
 
+namespace {
+// The member row a save means, read and held for the save: gone or renumbered is a conflict.
+QVariantMap lockedMember(TdmData &dm, const MemberRef &m)
+{
+    const QVariantMap row = LockRow(dm, QStringLiteral("t_client"), m.id,
+                                    {QStringLiteral("F_code"), QStringLiteral("F_XFnum"), QStringLiteral("F_XFprice"),
+                                     QStringLiteral("F_HYjifen"), QStringLiteral("F_YEprice")});
+    if (row.isEmpty() || m.code.trimmed().isEmpty() ||
+        row.value(QStringLiteral("F_code")).toString().trimmed() != m.code.trimmed())
+        throw DbError(ChangedByOtherText, 2);
+    return row;
+}
+
+Money moneyOf(const QVariantMap &row, const char *column)
+{
+    return Money::fromVariant(row.value(QLatin1String(column)));
+}
+
+void setBalance(TdmData &dm, const MemberRef &m, Money balance)
+{
+    RequireOneRow(dm.Exec(QStringLiteral("update t_client set F_YEprice = :YEprice where F_ID = :ID"),
+                          {{QStringLiteral("YEprice"), balance.toDouble()}, {QStringLiteral("ID"), m.id}}));
+}
+} // namespace
+
+MemberRef MemberStore::RefOf(const QString &code)
+{
+    return {m_dm.ScalarInt(QStringLiteral("select F_ID from t_client where F_code = :code"),
+                           {{QStringLiteral("code"), code.trimmed()}}),
+            code.trimmed()};
+}
+
 MemberStore::RechargeOutcome MemberStore::Recharge(const RechargeEntry &r)
 {
     if (r.memberId <= 0 || r.code.trimmed().isEmpty())
         return RechargeOutcome::NoMember;
-    if (r.received == 0)
+    if (IsWalkIn(r.code))
+        return RechargeOutcome::WalkIn;
+    if (r.received.isZero())
         return RechargeOutcome::ZeroReceived;
-    if (r.credited == 0)
+    if (r.credited.isZero())
         return RechargeOutcome::ZeroCredited;
+    const MemberRef m{r.memberId, r.code.trimmed()};
     try {
         TransactionGuard tx(m_dm.ADOcnn);
+        const QVariantMap row = lockedMember(m_dm, m);
         m_dm.Exec(QStringLiteral("Insert into t_CZrec(F_code,F_name,F_mainID,F_date,F_SKprice, F_SJprice,F_memo1,"
                                  "F_operName) Values(:code,:name,:mainID,:date,:SKprice,:SJprice,:memo1,:OperName)"),
-                  {{QStringLiteral("code"), r.code.trimmed()},
+                  {{QStringLiteral("code"), m.code},
                    {QStringLiteral("name"), r.name.trimmed()},
                    {QStringLiteral("mainID"), r.memberId},
                    {QStringLiteral("date"), StoredDateText(QDateTime(r.date, Clock::time()))},
-                   {QStringLiteral("SKprice"), r.received},
-                   {QStringLiteral("SJprice"), r.credited},
+                   {QStringLiteral("SKprice"), r.received.toDouble()},
+                   {QStringLiteral("SJprice"), r.credited.toDouble()},
                    {QStringLiteral("memo1"), r.memo.trimmed()},
                    {QStringLiteral("OperName"), CurOperName}});
-        m_dm.Exec(QStringLiteral("Update t_client Set F_YEprice = F_YEprice + ") + FloatToText(r.credited) +
-                  QStringLiteral(" Where F_code = '") + QuoteSql(r.code.trimmed()) + QStringLiteral("' "));
+        setBalance(m_dm, m, moneyOf(row, "F_YEprice") + r.credited);
         tx.commit();
     } catch (const DbError &) {
         return RechargeOutcome::Failed;
@@ -241,12 +277,12 @@ MemberStore::RechargeOutcome MemberStore::Recharge(const RechargeEntry &r)
     return RechargeOutcome::Saved;
 }
 
-MemberStore::CardOutcome MemberStore::ReplaceCard(const QString &oldCode, const QString &newCode,
+MemberStore::CardOutcome MemberStore::ReplaceCard(const MemberRef &member, const QString &newCode,
                                                   const QString &password, const QString &confirm)
 {
-    const QString code = oldCode.trimmed(), fresh = newCode.trimmed();
+    const QString code = member.code.trimmed(), fresh = newCode.trimmed();
     // Without a member the statements would renumber every row without a code.
-    if (code.isEmpty())
+    if (code.isEmpty() || member.id <= 0)
         return CardOutcome::NoMember;
     // The counter finds the walk-in member by its number.
     if (IsWalkIn(code))
@@ -257,15 +293,22 @@ MemberStore::CardOutcome MemberStore::ReplaceCard(const QString &oldCode, const 
         return CardOutcome::PasswordMismatch;
     try {
         TransactionGuard tx(m_dm.ADOcnn);
+        // The member's orders first, as the order saves take them, then the member. The card
+        // replaced on another counter meanwhile: the old number is no longer this member's,
+        // and renumbering by it would move nothing or someone else's orders.
+        LockRows(m_dm, QStringLiteral("XYbillM"), QStringLiteral("F_KHcode = :code"), {{QStringLiteral("code"), code}});
+        lockedMember(m_dm, {member.id, code});
         // Checked under the write lock: two members must never share a card number.
-        if (m_dm.ScalarInt(QStringLiteral("select count(*) from t_client where F_code = :NewCode and F_code <> :code"),
-                           {{QStringLiteral("NewCode"), fresh}, {QStringLiteral("code"), code}}) > 0)
+        if (m_dm.ScalarInt(QStringLiteral("select count(*) from t_client where F_code = :NewCode and F_ID <> :ID"),
+                           {{QStringLiteral("NewCode"), fresh}, {QStringLiteral("ID"), member.id}}) > 0)
             return CardOutcome::CodeTaken;
         const QVariantMap p{{QStringLiteral("NewCode"), fresh}, {QStringLiteral("code"), code}};
-        m_dm.Exec(QStringLiteral("Update t_client Set F_code = :NewCode,F_HYpass = :HYpass Where F_code = :code "),
-                  {{QStringLiteral("NewCode"), fresh},
-                   {QStringLiteral("HYpass"), password.trimmed()},
-                   {QStringLiteral("code"), code}});
+        RequireOneRow(m_dm.Exec(QStringLiteral("Update t_client Set F_code = :NewCode,F_HYpass = :HYpass "
+                                               "Where F_ID = :ID and F_code = :code "),
+                                {{QStringLiteral("NewCode"), fresh},
+                                 {QStringLiteral("HYpass"), password.trimmed()},
+                                 {QStringLiteral("ID"), member.id},
+                                 {QStringLiteral("code"), code}}));
         m_dm.Exec(QStringLiteral("Update t_CZrec Set F_code = :NewCode Where F_code = :code "), p);
         m_dm.Exec(QStringLiteral("Update XYbillM Set F_KHcode = :NewCode Where F_KHcode = :code "), p);
         tx.commit();
@@ -275,26 +318,43 @@ MemberStore::CardOutcome MemberStore::ReplaceCard(const QString &oldCode, const 
     return CardOutcome::Saved;
 }
 
-void MemberStore::AddOrderFigures(const QString &code, double amount, double points, double cash, double card)
+void MemberStore::AddOrderFigures(const MemberRef &m, Money amount, double points, Money cash, Money card)
 {
-    m_dm.Exec(QStringLiteral("update t_client set F_XFnum = F_XFnum + 1,F_XFprice = F_XFprice + :XFprice, "
-                             "F_HYjifen = F_HYjifen + :HYjifen,F_XJ = :XJ,F_K = :K where F_code = :code "),
-              {{QStringLiteral("XFprice"), amount},
-               {QStringLiteral("HYjifen"), points},
-               {QStringLiteral("XJ"), cash},
-               {QStringLiteral("K"), card},
-               {QStringLiteral("code"), code}});
+    const QVariantMap row = lockedMember(m_dm, m);
+    RequireOneRow(m_dm.Exec(QStringLiteral("update t_client set F_XFnum = F_XFnum + 1,F_XFprice = :XFprice, "
+                                           "F_HYjifen = F_HYjifen + :HYjifen,F_XJ = :XJ,F_K = :K where F_ID = :ID "),
+                            {{QStringLiteral("XFprice"), (moneyOf(row, "F_XFprice") + amount).toDouble()},
+                             {QStringLiteral("HYjifen"), points},
+                             {QStringLiteral("XJ"), cash.toDouble()},
+                             {QStringLiteral("K"), card.toDouble()},
+                             {QStringLiteral("ID"), m.id}}));
 }
 
-void MemberStore::TakeOrderFigures(const QString &code, double amount, double points)
+void MemberStore::TakeOrderFigures(const MemberRef &m, Money amount, double points)
 {
-    m_dm.Exec(
-        QStringLiteral("update t_client set F_XFnum = F_XFnum - 1,F_XFprice = F_XFprice - :XFprice, "
-                       "F_HYjifen = F_HYjifen - :HYjifen where F_code = :code "),
-        {{QStringLiteral("XFprice"), amount}, {QStringLiteral("HYjifen"), points}, {QStringLiteral("code"), code}});
+    const QVariantMap row = lockedMember(m_dm, m);
+    RequireOneRow(m_dm.Exec(QStringLiteral("update t_client set F_XFnum = F_XFnum - 1,F_XFprice = :XFprice, "
+                                           "F_HYjifen = F_HYjifen - :HYjifen where F_ID = :ID "),
+                            {{QStringLiteral("XFprice"), (moneyOf(row, "F_XFprice") - amount).toDouble()},
+                             {QStringLiteral("HYjifen"), points},
+                             {QStringLiteral("ID"), m.id}}));
 }
 
-void MemberStore::TakeCardPayment(const QString &code, double amount) { m_dm.AdjustMemberBalance(code, 0, amount); }
+void MemberStore::TakeCardPayment(const MemberRef &m, Money amount, bool mayOverdraw)
+{
+    // Only a recharge or a cancelled payment raises a balance.
+    if (amount.isNegative())
+        throw DbError(QStringLiteral("付款金额不能为负数！"), 2);
+    const Money balance = moneyOf(lockedMember(m_dm, m), "F_YEprice");
+    if (!mayOverdraw && balance < amount)
+        throw DbError(CardShortText, 2);
+    setBalance(m_dm, m, balance - amount);
+}
+
+void MemberStore::ReturnCardPayment(const MemberRef &m, Money amount)
+{
+    setBalance(m_dm, m, moneyOf(lockedMember(m_dm, m), "F_YEprice") + amount);
+}
 
 LevelStore::SaveOutcome LevelStore::Save(const LevelRecord &rec)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Money.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -27,9 +28,17 @@ struct MemberRecord {
 struct MemberFigures {
     int id = 0; // 0 when no member was found
     QString code, name, phone;
-    double consumption = 0;
+    Money consumption;
     int consumptions = 0;
-    double balance = 0;
+    Money balance;
+};
+
+// The member row a save means: its F_ID and the card number the window showed. A save finds
+// the member by both, so a card replaced or a member deleted on another counter since the
+// window read it fails instead of moving money against nobody or against someone else.
+struct MemberRef {
+    qint64 id = 0;
+    QString code;
 };
 
 // A recharge as the dialog enters it.
@@ -37,8 +46,8 @@ struct RechargeEntry {
     int memberId = 0;
     QString code, name;
     QDate date; // joined with the time of day of the save
-    double received = 0;
-    double credited = 0;
+    Money received;
+    Money credited;
     QString memo;
 };
 
@@ -113,24 +122,36 @@ public:
     DeleteOutcome Delete(const QString &code);
     static bool IsWalkIn(const QString &code) { return code.trimmed() == WalkInCode; }
 
-    enum class RechargeOutcome { Saved, NoMember, ZeroReceived, ZeroCredited, Failed };
-    // A recharge row and the balance raised by the credited amount, in one transaction.
+    enum class RechargeOutcome { Saved, NoMember, WalkIn, ZeroReceived, ZeroCredited, Failed };
+    // A recharge row and the balance raised by the credited amount, in one transaction, both
+    // for the member row r.memberId that still carries the number r.code; a row gone or
+    // renumbered since it was read fails with the conflict text.
     RechargeOutcome Recharge(const RechargeEntry &r);
 
     enum class CardOutcome { Saved, NoMember, WalkIn, EmptyCode, PasswordMismatch, CodeTaken, Failed };
-    // Gives the member a new card number and password; its recharges and orders follow the
-    // number, all in one transaction. newCode tells the number stored (trimmed).
-    CardOutcome ReplaceCard(const QString &oldCode, const QString &newCode, const QString &password,
+    // Gives the member row (still carrying the old number) a new card number and password;
+    // its recharges and orders follow the number, all in one transaction. newCode tells the
+    // number stored (trimmed).
+    CardOutcome ReplaceCard(const MemberRef &member, const QString &newCode, const QString &password,
                             const QString &confirm);
 
     // The order screens' part, run inside the caller's transaction (they throw DbError and
-    // leave the rollback to the caller's guard):
-    // a paid order counts once, adds its amount and points, and records its cash and card parts;
-    void AddOrderFigures(const QString &code, double amount, double points, double cash, double card);
+    // leave the rollback to the caller's guard). The member is read and held for the save;
+    // a member gone or renumbered throws the conflict. Amounts are exact: the new figures are
+    // worked out in money, not in the database's arithmetic.
+    // A paid order counts once, adds its amount and points, and records its cash and card parts;
+    void AddOrderFigures(const MemberRef &m, Money amount, double points, Money cash, Money card);
     // a cancelled order takes its count, amount and points back off;
-    void TakeOrderFigures(const QString &code, double amount, double points);
-    // a card payment is taken off the balance.
-    void TakeCardPayment(const QString &code, double amount);
+    void TakeOrderFigures(const MemberRef &m, Money amount, double points);
+    // a card payment is taken off the balance. With mayOverdraw false a balance too small
+    // throws CardShortText; at pick-up a balance may go below zero.
+    void TakeCardPayment(const MemberRef &m, Money amount, bool mayOverdraw);
+    // a cancelled card payment goes back on the card.
+    void ReturnCardPayment(const MemberRef &m, Money amount);
+    // The member row of a card number inside the save (id 0 when none).
+    MemberRef RefOf(const QString &code);
+
+    static inline const QString CardShortText = QStringLiteral("卡上余额不足，请重新收款！");
 
 private:
     TdmData &m_dm;

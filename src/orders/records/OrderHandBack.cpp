@@ -6,6 +6,7 @@
 #include "FormatFloat.h"
 #include "MemberStore.h"
 #include "OrderStore.h"
+#include "RowCheck.h"
 #include "TickState.h"
 #include <vector>
 
@@ -61,34 +62,36 @@ void finishEdit(Dataset &lines)
         lines.post();
 }
 
-// The header as it is stored now, read inside the save's write transaction.
+// The header as it is stored now, read inside the save's write transaction and held until
+// the save ends, so two saves on one order run one after the other.
 struct Header {
     bool found = false;
     bool closed = false, cancelled = false;
     QString code, member, paid;
-    double due = 0, cash = 0, card = 0;
+    Money due, cash, card;
     int points = 0;
 };
 
 Header readHeader(TdmData &dm, int orderId)
 {
-    Dataset q(&dm.ADOcnn, QString());
-    dm.Open(q, QStringLiteral("select F_code,F_KHcode,F_IFzf,F_IFqz,F_useFlag,F_YSprice,F_Jifen,F_XJ,F_K "
-                              "from XYbillM where F_ID = %1")
-                   .arg(orderId));
+    const QVariantMap q = LockRow(dm, QStringLiteral("XYbillM"), orderId,
+                                  {QStringLiteral("F_code"), QStringLiteral("F_KHcode"), QStringLiteral("F_IFzf"),
+                                   QStringLiteral("F_IFqz"), QStringLiteral("F_useFlag"), QStringLiteral("F_YSprice"),
+                                   QStringLiteral("F_Jifen"), QStringLiteral("F_XJ"), QStringLiteral("F_K")});
     Header h;
     if (q.isEmpty())
         return h;
+    auto v = [&q](const char *f) { return q.value(QLatin1String(f)); };
     h.found = true;
-    h.closed = q.asBoolean(QStringLiteral("F_IFqz"));
-    h.cancelled = q.asBoolean(QStringLiteral("F_useFlag"));
-    h.code = q.asString(QStringLiteral("F_code")).trimmed();
-    h.member = q.asString(QStringLiteral("F_KHcode")).trimmed();
-    h.paid = q.asString(QStringLiteral("F_IFzf")).trimmed();
-    h.due = q.asFloat(QStringLiteral("F_YSprice"));
-    h.cash = q.asFloat(QStringLiteral("F_XJ"));
-    h.card = q.asFloat(QStringLiteral("F_K"));
-    h.points = int(q.asInteger(QStringLiteral("F_Jifen")));
+    h.closed = v("F_IFqz").toBool();
+    h.cancelled = v("F_useFlag").toBool();
+    h.code = v("F_code").toString().trimmed();
+    h.member = v("F_KHcode").toString().trimmed();
+    h.paid = v("F_IFzf").toString().trimmed();
+    h.due = Money::fromVariant(v("F_YSprice"));
+    h.cash = Money::fromVariant(v("F_XJ"));
+    h.card = Money::fromVariant(v("F_K"));
+    h.points = v("F_Jifen").toInt();
     return h;
 }
 
@@ -113,9 +116,11 @@ OrderStore::HandBackOutcome OrderStore::Rewash(int orderId, Dataset &lines, cons
     LineMarks marks(lines);
     try {
         TransactionGuard tx(m_dm.ADOcnn);
-        const HandBackOutcome refused = refusal(readHeader(m_dm, orderId));
+        const Header h = readHeader(m_dm, orderId);
+        const HandBackOutcome refused = refusal(h);
         if (refused != HandBackOutcome::Saved)
             return refused;
+        RequireLinesInShop(m_dm, h.code, lines);
         // The ticked lines stay in the shop.
         for (int r : tickedRows(lines)) {
             marks.set(r, QStringLiteral("F_IFcx"), Rewashed);
@@ -148,6 +153,7 @@ OrderStore::HandBackOutcome OrderStore::Compensate(int orderId, Dataset &lines, 
         const HandBackOutcome refused = refusal(h);
         if (refused != HandBackOutcome::Saved)
             return refused;
+        RequireLinesInShop(m_dm, h.code, lines);
         const QString code = ClaimDocumentCode(m_dm, DocumentSeries::Compensation, entry.code.trimmed());
         // Compensated garments have left the shop; the tick already says so.
         for (int r : tickedRows(lines)) {
@@ -161,7 +167,7 @@ OrderStore::HandBackOutcome OrderStore::Compensate(int orderId, Dataset &lines, 
                                  "Values(:Mcode,:TPcode,:TPprice,:TPdate,:TPemp,:memo1)"),
                   {{QStringLiteral("Mcode"), h.code},
                    {QStringLiteral("TPcode"), code},
-                   {QStringLiteral("TPprice"), entry.amount},
+                   {QStringLiteral("TPprice"), entry.amount.toDouble()},
                    {QStringLiteral("TPdate"), DateText(entry.date)},
                    {QStringLiteral("TPemp"), entry.employee.trimmed()},
                    {QStringLiteral("memo1"), entry.memo.trimmed()}});
@@ -193,12 +199,13 @@ OrderStore::HandBackOutcome OrderStore::Cancel(int orderId, const CancelEntry &e
         r.counted = h.paid == Paid;
         if (r.counted) {
             MemberStore members(m_dm);
-            members.TakeOrderFigures(h.member, h.due, h.points);
+            const MemberRef member = members.RefOf(h.member);
+            members.TakeOrderFigures(member, h.due, h.points);
             r.points = h.points;
-            r.toCard = h.card != 0;
+            r.toCard = !h.card.isZero();
             r.refund = r.toCard ? h.card : h.cash;
             if (r.toCard)
-                m_dm.AdjustMemberBalance(h.member, 1, h.card);
+                members.ReturnCardPayment(member, h.card);
         }
         m_dm.Exec(QStringLiteral("Update XYbillM set F_CXdate = :CXdate,F_CXemp = :CXemp, F_CXmem = :CXmem,"
                                  "F_useFlag = true Where F_ID = :ID "),
@@ -217,6 +224,6 @@ OrderStore::HandBackOutcome OrderStore::Cancel(int orderId, const CancelEntry &e
 QString OrderStore::CancelMessage(const CancelResult &r)
 {
     return QStringLiteral("撤消交易单 ") + r.orderNo + QStringLiteral(" 成功！\n") +
-           (r.toCard ? QStringLiteral("返还储值卡金额") : QStringLiteral("返还现金")) + FloatToText(r.refund) +
+           (r.toCard ? QStringLiteral("返还储值卡金额") : QStringLiteral("返还现金")) + r.refund.toText() +
            QStringLiteral("!\n减少积分") + QString::number(r.points) + QStringLiteral("!");
 }

@@ -4,6 +4,8 @@
 #include "DateText.h"
 #include "MemberStore.h"
 #include "OrderStore.h"
+#include "RowCheck.h"
+#include <QHash>
 
 bool OrderStore::PaymentDue(bool paid, TickState ticks, bool settleAtEnd)
 {
@@ -24,15 +26,23 @@ OrderStore::PickUpOutcome OrderStore::PickUp(const PickUpOrder &order, Dataset &
     const bool takesPayment = PaymentDue(order.paid, ticks, settleAtEnd);
     const bool closes = ticks == TickState::All;
     const QString memberCode = order.memberCode.trimmed();
+    if (takesPayment && (order.discount.isNegative() || order.cash.isNegative() || order.card.isNegative() ||
+                         order.discount > order.amountDue))
+        return PickUpOutcome::Failed;
     try {
         TransactionGuard tx(m_dm.ADOcnn);
-        // Another counter may have closed, cancelled or settled the order since it was read:
-        // then this pick-up would take garments or money twice.
-        if (m_dm.ScalarInt(QStringLiteral("select count(*) from XYbillM where F_ID = :ID and F_IFqz = false and "
-                                          "F_useFlag = false and F_IFzf = :IFzf"),
-                           {{QStringLiteral("ID"), order.id}, {QStringLiteral("IFzf"), order.paid ? Paid : Unpaid}}) !=
-            1)
-            throw DbError(QStringLiteral("交易单已被修改：") + QString::number(order.id));
+        // Another counter may have closed, cancelled, settled or renumbered the order since
+        // it was read, or handed some of its garments back: then this pick-up would take
+        // garments or money twice. The header is held until the save ends.
+        const QVariantMap h = LockRow(m_dm, QStringLiteral("XYbillM"), order.id,
+                                      {QStringLiteral("F_code"), QStringLiteral("F_KHcode"), QStringLiteral("F_IFqz"),
+                                       QStringLiteral("F_useFlag"), QStringLiteral("F_IFzf")});
+        if (h.isEmpty() || h.value(QStringLiteral("F_IFqz")).toBool() ||
+            h.value(QStringLiteral("F_useFlag")).toBool() ||
+            h.value(QStringLiteral("F_IFzf")).toString().trimmed() != (order.paid ? Paid : Unpaid) ||
+            h.value(QStringLiteral("F_KHcode")).toString().trimmed() != memberCode)
+            throw DbError(ChangedByOtherText, 2);
+        RequireLinesInShop(m_dm, h.value(QStringLiteral("F_code")).toString().trimmed(), lines);
         lines.applyUpdates(QStringLiteral("XYbillD"));
         m_dm.Exec(QStringLiteral("Update XYbillM set F_endDate = :endDate,F_BFzfFlag = :BFzfFlag, F_memo2 = :memo2,"
                                  "F_YHprice = :YHprice,F_XJ = :XJ,F_K = :K,F_SSprice = :SSprice, F_empName = :empName,"
@@ -40,10 +50,10 @@ OrderStore::PickUpOutcome OrderStore::PickUp(const PickUpOrder &order, Dataset &
                   {{QStringLiteral("endDate"), DateText(order.endDate)},
                    {QStringLiteral("BFzfFlag"), settleAtEnd},
                    {QStringLiteral("memo2"), order.memo.trimmed()},
-                   {QStringLiteral("YHprice"), order.discount},
-                   {QStringLiteral("XJ"), order.cash},
-                   {QStringLiteral("K"), order.card},
-                   {QStringLiteral("SSprice"), order.received},
+                   {QStringLiteral("YHprice"), order.discount.toDouble()},
+                   {QStringLiteral("XJ"), order.cash.toDouble()},
+                   {QStringLiteral("K"), order.card.toDouble()},
+                   {QStringLiteral("SSprice"), order.received.toDouble()},
                    {QStringLiteral("empName"), order.empName},
                    {QStringLiteral("IFzf"), !closes && settleAtEnd ? Unpaid : Paid},
                    {QStringLiteral("IFqz"), closes},
@@ -51,13 +61,40 @@ OrderStore::PickUpOutcome OrderStore::PickUp(const PickUpOrder &order, Dataset &
         // Counted once: when the order is paid, here or at receipt, never again.
         if (takesPayment) {
             MemberStore members(m_dm);
-            members.AddOrderFigures(memberCode, order.amountDue, order.points, order.cash, order.card);
-            if (order.card != 0)
-                members.TakeCardPayment(memberCode, order.card);
+            const MemberRef member =
+                order.memberId > 0 ? MemberRef{order.memberId, memberCode} : members.RefOf(memberCode);
+            members.AddOrderFigures(member, order.amountDue, order.points, order.cash, order.card);
+            if (!order.card.isZero()) {
+                if (MemberStore::IsWalkIn(memberCode))
+                    throw DbError(PaymentCheckText(PaymentCheck::NoCard), 2);
+                members.TakeCardPayment(member, order.card, true);
+            }
         }
         tx.commit();
     } catch (const DbError &) {
         return PickUpOutcome::Failed;
     }
     return PickUpOutcome::Saved;
+}
+
+void OrderStore::RequireLinesInShop(TdmData &dm, const QString &orderNo, const Dataset &lines)
+{
+    // The window listed the order's garments still in the shop; each must still be there as
+    // listed (not taken, compensated or re-washed by another counter), and no other left.
+    const ResultSet rs = dm.ADOcnn.select(
+        QStringLiteral("select F_ID,F_IFcx,F_IFpf from XYbillD where F_code = :code and F_IFqz = false"),
+        {{QStringLiteral("code"), orderNo}});
+    if (int(rs.rows.size()) != lines.recordCount())
+        throw DbError(ChangedByOtherText, 2);
+    QHash<qint64, std::pair<QString, QString>> stored;
+    for (const Row &r : rs.rows)
+        stored.insert(r.value(0).toLongLong(), {r.value(1).toString().trimmed(), r.value(2).toString().trimmed()});
+    const int id = lines.fieldIndex(QStringLiteral("F_ID")), cx = lines.fieldIndex(QStringLiteral("F_IFcx")),
+              pf = lines.fieldIndex(QStringLiteral("F_IFpf"));
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        const auto it = stored.constFind(lines.valueAt(r, id).toLongLong());
+        if (it == stored.constEnd() || it->first != lines.valueAt(r, cx).toString().trimmed() ||
+            it->second != lines.valueAt(r, pf).toString().trimmed())
+            throw DbError(ChangedByOtherText, 2);
+    }
 }

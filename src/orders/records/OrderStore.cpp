@@ -7,6 +7,7 @@
 #include "FormatFloat.h"
 #include "MemberStore.h"
 #include "PubUnit.h"
+#include "RowCheck.h"
 #include "SqlQuote.h"
 #include <cmath>
 
@@ -35,7 +36,7 @@ OrderStore::Totals OrderStore::TotalsOf(const Dataset &lines)
     const int p = lines.fieldIndex(QStringLiteral("F_totalprice"));
     for (int r = 0; r < lines.recordCount(); ++r) {
         t.garments += lines.valueAt(r, a).toDouble();
-        t.amountDue += lines.valueAt(r, p).toDouble();
+        t.amountDue += Money::fromVariant(lines.valueAt(r, p));
     }
     return t;
 }
@@ -52,14 +53,87 @@ bool OrderStore::NumberTaken(const QString &orderNo)
                                            QStringLiteral("' ")) > 0;
 }
 
+void OrderStore::OpenPayment(PaymentState &p)
+{
+    if (p.mode == PaymentState::Receipt)
+        p.discount = Money();
+    p.handed = Money();
+    p.card = p.mode == PaymentState::Receipt && CardOffered(p);
+}
+
+bool OrderStore::CardOffered(const PaymentState &p)
+{
+    if (p.walkIn)
+        return false;
+    return p.mode == PaymentState::PickUp || p.balance > p.due;
+}
+
+OrderStore::PaymentCheck OrderStore::CheckPayment(const PaymentState &p)
+{
+    if (p.due.isNegative())
+        return PaymentCheck::NegativeDue;
+    if (p.discount.isNegative())
+        return PaymentCheck::NegativeDiscount;
+    if (p.discount > p.due)
+        return PaymentCheck::DiscountOverDue;
+    if (p.handed.isNegative())
+        return PaymentCheck::NegativeHanded;
+    if (p.handed < p.toPay())
+        return PaymentCheck::HandedShort;
+    if (p.card && !CardOffered(p))
+        return PaymentCheck::NoCard;
+    return PaymentCheck::Ok;
+}
+
+QString OrderStore::PaymentCheckText(PaymentCheck c)
+{
+    switch (c) {
+    case PaymentCheck::Ok: return {};
+    case PaymentCheck::NegativeDue: return QStringLiteral("应收金额不能为负数，请查正！");
+    case PaymentCheck::NegativeDiscount: return QStringLiteral("优惠金额不能为负数，请查正！");
+    case PaymentCheck::DiscountOverDue: return QStringLiteral("优惠金额不能大于应收金额，请查正！");
+    case PaymentCheck::NegativeHanded: return QStringLiteral("收款金额不能为负数，请查正！");
+    case PaymentCheck::HandedShort: return QStringLiteral("收款金额不等于实收金额，请查正！");
+    case PaymentCheck::NoCard: return QStringLiteral("散客不能使用储值卡付款！");
+    }
+    return {};
+}
+
+OrderStore::PaymentParts OrderStore::PartsOf(const PaymentState &p)
+{
+    PaymentParts parts;
+    parts.discount = p.discount;
+    parts.received = p.toPay();
+    (p.card ? parts.card : parts.cash) = p.toPay();
+    return parts;
+}
+
+namespace {
+// A garment line with a negative price, quantity or amount would pay money out.
+bool negativeLine(Dataset &lines)
+{
+    for (int r = 0; r < lines.recordCount(); ++r)
+        for (const char *f : {"F_price", "F_amount", "F_totalprice"})
+            if (lines.valueAt(r, lines.fieldIndex(QLatin1String(f))).toDouble() < 0)
+                return true;
+    return false;
+}
+} // namespace
+
 OrderStore::ReceiveOutcome OrderStore::Receive(ReceiptOrder &order, Dataset &lines)
 {
     if (order.name.trimmed().isEmpty())
         return ReceiveOutcome::EmptyName;
-    const double cash = order.payLater ? 0 : order.cash;
-    const double card = order.payLater ? 0 : order.card;
-    const double discount = order.payLater ? 0 : order.discount;
-    const double received = order.payLater ? 0 : cash + card;
+    if (lines.state() != Dataset::State::Browse && lines.state() != Dataset::State::Inactive)
+        lines.post();
+    const Money cash = order.payLater ? Money() : order.cash;
+    const Money card = order.payLater ? Money() : order.card;
+    const Money discount = order.payLater ? Money() : order.discount;
+    const Money received = order.payLater ? Money() : cash + card;
+    if (order.amountDue.isNegative() || discount.isNegative() || cash.isNegative() || card.isNegative() ||
+        discount > order.amountDue || negativeLine(lines))
+        return ReceiveOutcome::NegativeAmount;
+    const MemberRef member{order.memberId, order.memberCode.trimmed()};
     try {
         TransactionGuard tx(m_dm.ADOcnn);
         // Drawn under the write lock: no other counter can store the same number first.
@@ -98,11 +172,11 @@ OrderStore::ReceiveOutcome OrderStore::Receive(ReceiptOrder &order, Dataset &lin
                    {QStringLiteral("KHzhekou"), FloatToText(order.discountFigure)},
                    {QStringLiteral("JFtype"), order.pointsRate.trimmed()},
                    {QStringLiteral("empName"), order.empName.trimmed()},
-                   {QStringLiteral("YSprice"), order.amountDue},
-                   {QStringLiteral("YHprice"), discount},
-                   {QStringLiteral("XJ"), cash},
-                   {QStringLiteral("K"), card},
-                   {QStringLiteral("SSprice"), received},
+                   {QStringLiteral("YSprice"), order.amountDue.toDouble()},
+                   {QStringLiteral("YHprice"), discount.toDouble()},
+                   {QStringLiteral("XJ"), cash.toDouble()},
+                   {QStringLiteral("K"), card.toDouble()},
+                   {QStringLiteral("SSprice"), received.toDouble()},
                    {QStringLiteral("YWnum"), order.garments},
                    {QStringLiteral("Jifen"), order.points},
                    {QStringLiteral("IFzf"), order.payLater ? Unpaid : Paid},
@@ -114,10 +188,21 @@ OrderStore::ReceiveOutcome OrderStore::Receive(ReceiptOrder &order, Dataset &lin
                    {QStringLiteral("operName"), CurOperName}});
         if (!order.payLater) {
             MemberStore members(m_dm);
-            members.AddOrderFigures(order.memberCode.trimmed(), order.amountDue, order.points, cash, card);
-            // Taken here, so a failed save leaves the balance as it was and a retry charges once.
-            if (card != 0)
-                members.TakeCardPayment(order.memberCode.trimmed(), card);
+            members.AddOrderFigures(member, order.amountDue, order.points, cash, card);
+            // Taken here, so a failed save leaves the balance as it was and a retry charges
+            // once; the balance is the one this save finds, not the one the window showed.
+            if (!card.isZero()) {
+                if (MemberStore::IsWalkIn(member.code))
+                    throw DbError(PaymentCheckText(PaymentCheck::NoCard), 2);
+                members.TakeCardPayment(member, card, false);
+            }
+        } else {
+            // The member the window shows is still there under that number.
+            if (LockRow(m_dm, QStringLiteral("t_client"), member.id, {QStringLiteral("F_code")})
+                    .value(QStringLiteral("F_code"))
+                    .toString()
+                    .trimmed() != member.code)
+                throw DbError(ChangedByOtherText, 2);
         }
         tx.commit();
         order.orderNo = code;
@@ -125,8 +210,8 @@ OrderStore::ReceiveOutcome OrderStore::Receive(ReceiptOrder &order, Dataset &lin
         order.card = card;
         order.discount = discount;
         order.received = received;
-    } catch (const DbError &) {
-        return ReceiveOutcome::Failed;
+    } catch (const DbError &e) {
+        return e.text() == MemberStore::CardShortText ? ReceiveOutcome::CardShort : ReceiveOutcome::Failed;
     }
     return ReceiveOutcome::Saved;
 }

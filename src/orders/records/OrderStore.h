@@ -1,4 +1,5 @@
 #pragma once
+#include "Money.h"
 #include "TickState.h"
 #include <QDate>
 #include <QString>
@@ -11,15 +12,32 @@ class TdmData;
 // An order as the receiving window saves it. The payment part is what the payment window
 // recorded; the card part is taken off the balance by the save, not before.
 struct ReceiptOrder {
-    QString orderNo; // the number shown; after a save the number stored
+    QString orderNo;     // the number shown; after a save the number stored
+    qint64 memberId = 0; // the member row the window shows (its F_ID)
     QString memberCode, name, phone, level;
     double discountFigure = 0;
     QString pointsRate;
     QString empName, memo;
     QDate endDate;
-    double amountDue = 0, discount = 0, cash = 0, card = 0, received = 0;
+    Money amountDue, discount, cash, card, received;
     int garments = 0, points = 0;
     bool payLater = false;
+};
+
+// The payment window's figures. The store decides them; the window only shows them.
+struct PaymentState {
+    enum Mode { Receipt = 0, PickUp = 1 };
+    Mode mode = Receipt;
+    Money due;      // amount due
+    Money discount; // granted (pick-up: the order's stored discount to start with)
+    Money handed;   // handed over by the customer
+    bool card = false;
+    // Read when the window opens.
+    bool walkIn = false; // the walk-in customer has no card
+    Money balance;       // the member's card balance (receipt)
+
+    Money toPay() const { return due - discount; }
+    Money change() const { return handed - toPay(); }
 };
 
 // Conditions of the garment picker's catalogue.
@@ -39,8 +57,27 @@ public:
     static inline const QString NoRewash = QStringLiteral("无重洗");
     static inline const QString NoCompensation = QStringLiteral("无赔付");
 
-    // A line's amount: price × quantity × rate, not rounded.
-    static double LineAmount(double price, double rate, double quantity) { return price * quantity * rate; }
+    // A line's amount: price × quantity × rate, to the currency's four decimals.
+    static Money LineAmount(Money price, double rate, double quantity) { return price.times(quantity * rate); }
+    static double LineAmount(double price, double rate, double quantity)
+    {
+        return LineAmount(Money::fromDouble(price), rate, quantity).toDouble();
+    }
+
+    // The payment window. Opening: which method is offered and chosen. The card is never
+    // offered to the walk-in customer; at receipt only when the balance covers more than the
+    // order costs; at pick-up whatever the balance (it may go below zero there).
+    static void OpenPayment(PaymentState &p);
+    static bool CardOffered(const PaymentState &p);
+    enum class PaymentCheck { Ok, NegativeDue, NegativeDiscount, DiscountOverDue, NegativeHanded, HandedShort, NoCard };
+    // Confirming: the refusals in the order the clerk meets them.
+    static PaymentCheck CheckPayment(const PaymentState &p);
+    static QString PaymentCheckText(PaymentCheck c);
+    // The parts a confirmed payment records: wholly cash or wholly card.
+    struct PaymentParts {
+        Money discount, cash, card, received;
+    };
+    static PaymentParts PartsOf(const PaymentState &p);
     // Garment counts and points are whole numbers, halves away from zero.
     static int WholeNumber(double v);
     // Points earned by an amount at a points rate (the amount that earns one point; 0 counts
@@ -49,7 +86,7 @@ public:
 
     struct Totals {
         double garments = 0;
-        double amountDue = 0;
+        Money amountDue;
     };
     // Sum of F_amount and F_totalprice over the visible lines.
     static Totals TotalsOf(const Dataset &lines);
@@ -64,32 +101,37 @@ public:
     // True when a header already carries this number.
     bool NumberTaken(const QString &orderNo);
 
-    enum class ReceiveOutcome { Saved, EmptyName, Failed };
+    enum class ReceiveOutcome { Saved, EmptyName, NegativeAmount, CardShort, Failed };
     // The receiving save, in one transaction: the number claimed (order.orderNo tells the one
     // stored), the lines stamped and written (a line without item code is dropped), the header
     // inserted, and for an order paid now the member's figures and the card payment. On
-    // failure nothing is written and the lines stay pending for another try.
+    // failure nothing is written and the lines stay pending for another try. A negative
+    // price, quantity or amount is refused before anything is written; a card payment
+    // larger than the balance the save finds is refused with CardShort.
     ReceiveOutcome Receive(ReceiptOrder &order, Dataset &lines);
+    static inline const QString NegativeAmountText = QStringLiteral("衣物的单价、数量和金额不能为负数，请查正！");
 
     // Pick-up. The payment window is due when an unpaid order is settled now: every listed
     // line taken, or some taken without deferring the payment to the last pick-up.
     static bool PaymentDue(bool paid, TickState ticks, bool settleAtEnd);
     struct PickUpOrder {
-        qint64 id = 0; // the header's F_ID
+        qint64 id = 0;       // the header's F_ID
+        qint64 memberId = 0; // the member row as the window read it (0: found by memberCode)
         QString memberCode;
         bool paid = false;        // the payment state as loaded
         bool settleAtEnd = false; // take some garments now, pay at the last pick-up
         QDate endDate;
         QString memo, empName;
         // As loaded, or the payment taken now.
-        double amountDue = 0, discount = 0, cash = 0, card = 0, received = 0;
+        Money amountDue, discount, cash, card, received;
         int points = 0;
     };
     enum class PickUpOutcome { Saved, NothingTicked, Failed };
     // The pick-up save, in one transaction: the ticked lines marked taken, the header's date,
     // payment and state by the tick state, and when this pick-up takes the payment, the
     // member's figures and the card part. The header must still be as loaded (not closed,
-    // cancelled or paid meanwhile). On failure nothing is written and the ticks stay pending.
+    // cancelled, paid or renumbered meanwhile, every listed line still in the shop as read).
+    // On failure nothing is written and the ticks stay pending.
     PickUpOutcome PickUp(const PickUpOrder &order, Dataset &lines);
 
     // The picker's scratch lists. They are the program's own (temporary tables on its
@@ -133,7 +175,7 @@ public:
 
     struct CompensationEntry {
         QString code; // the number shown; after a save the number stored
-        double amount = 0;
+        Money amount;
         QDate date;
         QString employee, memo;
     };
@@ -152,12 +194,17 @@ public:
         QString orderNo;
         bool counted = false;
         bool toCard = false;
-        double refund = 0;
+        Money refund;
         int points = 0;
     };
     // Marks the order cancelled and takes it off the member's figures exactly as it was added.
     HandBackOutcome Cancel(int orderId, const CancelEntry &entry, CancelResult &result);
     static QString CancelMessage(const CancelResult &result);
+
+    // Inside a save on an order whose header this save holds: the listed lines are exactly the
+    // order's lines still in the shop, re-wash and compensation marks as listed; else the
+    // conflict is thrown.
+    static void RequireLinesInShop(TdmData &dm, const QString &orderNo, const Dataset &lines);
 
 private:
     TdmData &m_dm;

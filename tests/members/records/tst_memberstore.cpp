@@ -206,6 +206,10 @@ private Q_SLOTS:
         QTest::newRow("bonus credited") << -1 << 100.0 << 120.0 << saved << 420.0;
         QTest::newRow("fee kept") << -1 << 100.0 << 95.5 << saved << 395.5;
         QTest::newRow("negative") << -1 << -50.0 << -50.0 << saved << 250.0;
+        // A number typed over the member shown: neither member is credited.
+        QTest::newRow("another member's number")
+            << -2 << 100.0 << 100.0 << int(MemberStore::RechargeOutcome::Failed) << 300.0;
+        QTest::newRow("walk-in member") << -3 << 100.0 << 100.0 << int(MemberStore::RechargeOutcome::WalkIn) << 300.0;
         QTest::newRow("nothing received")
             << -1 << 0.0 << 10.0 << int(MemberStore::RechargeOutcome::ZeroReceived) << 300.0;
         QTest::newRow("nothing credited")
@@ -221,13 +225,23 @@ private Q_SLOTS:
         QFETCH(double, balance);
         FixedDb db;
         Fixture::addMember(db, "HY001", "甲", "1");
+        Fixture::addMember(db, "HY002", "乙", "2");
         const int id = db.dm().ScalarInt("select F_ID from t_client where F_code = 'HY001'");
-        RechargeEntry r{
-            memberId < 0 ? id : memberId, " HY001 ", "甲", QDate(2026, 12, 1), received, credited, " 现金 "};
+        RechargeEntry r{memberId < 0 ? id : memberId, " HY001 ", "甲", QDate(2026, 12, 1), Money::fromDouble(received),
+                        Money::fromDouble(credited),  " 现金 "};
         if (memberId == 0)
             r.code.clear();
+        if (memberId == -2)
+            r.code = "HY002";
+        if (memberId == -3) {
+            r.memberId = db.dm().ScalarInt("select F_ID from t_client where F_code = '000000'");
+            r.code = "000000";
+        }
         QCOMPARE(int(MemberStore(db.dm()).Recharge(r)), outcome);
         QCOMPARE(db.dm().ScalarFloat("select F_YEprice from t_client where F_code = 'HY001'"), balance);
+        QCOMPARE(db.dm().ScalarFloat("select F_YEprice from t_client where F_code = 'HY002'"), 300.0);
+        if (memberId == -2)
+            QCOMPARE(SaveFailureText(), ChangedByOtherText);
         if (outcome == int(MemberStore::RechargeOutcome::Saved))
             QCOMPARE(rows(db, "select F_code, F_name, F_mainID, F_date, F_SKprice, F_SJprice, F_memo1, F_operName "
                               "from t_CZrec"),
@@ -244,7 +258,8 @@ private Q_SLOTS:
         FixedDb db;
         Fixture::addMember(db, "HY001", "甲", "1");
         db.exec("CREATE TRIGGER no_update BEFORE UPDATE ON t_client BEGIN SELECT RAISE(ABORT, 'locked'); END");
-        RechargeEntry r{1, "HY001", "甲", QDate(2026, 12, 1), 100, 100, QString()};
+        RechargeEntry r{1,        "HY001", "甲", QDate(2026, 12, 1), Money::fromDouble(100), Money::fromDouble(100),
+                        QString()};
         r.memberId = db.dm().ScalarInt("select F_ID from t_client where F_code = 'HY001'");
         QCOMPARE(MemberStore(db.dm()).Recharge(r), MemberStore::RechargeOutcome::Failed);
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_CZrec"), 0);
@@ -263,7 +278,8 @@ private Q_SLOTS:
         const QStringList before = rows(db, "select F_ID, F_name, F_HYjifen, F_XFprice, F_XFnum, F_YEprice "
                                             "from t_client where F_code = 'HY001'");
         MemberStore s(db.dm());
-        QCOMPARE(s.ReplaceCard("HY001", " K9 ", " 88 ", "88"), MemberStore::CardOutcome::Saved);
+        const MemberRef m = s.RefOf("HY001");
+        QCOMPARE(s.ReplaceCard(m, " K9 ", " 88 ", "88"), MemberStore::CardOutcome::Saved);
         QCOMPARE(rows(db, "select F_ID, F_name, F_HYjifen, F_XFprice, F_XFnum, F_YEprice from t_client "
                           "where F_code = 'K9'"),
                  before);
@@ -275,8 +291,12 @@ private Q_SLOTS:
                               "select count(*) from XYbillM where F_KHcode = 'HY001'"})
             QCOMPARE(db.dm().ScalarInt(t), 0);
         // The same number again rewrites the password only.
-        QCOMPARE(s.ReplaceCard("K9", "K9", "", ""), MemberStore::CardOutcome::Saved);
+        QCOMPARE(s.ReplaceCard({m.id, "K9"}, "K9", "", ""), MemberStore::CardOutcome::Saved);
         QCOMPARE(db.dm().QueryString("select F_HYpass from t_client where F_code = 'K9'"), QString());
+        // The old number read before the replacement finds no member any more.
+        QCOMPARE(s.ReplaceCard(m, "K7", "", ""), MemberStore::CardOutcome::Failed);
+        QCOMPARE(SaveFailureText(), ChangedByOtherText);
+        QCOMPARE(db.dm().ScalarInt("select count(*) from t_client where F_code = 'K9'"), 1);
     }
 
     void refusedCardReplacements_data()
@@ -314,7 +334,8 @@ private Q_SLOTS:
         Fixture::addOrder(db, "XY20240105001", "HY001", "o");
         const QStringList before =
             rows(db, "select F_code, F_HYpass from t_client") + rows(db, "select F_KHcode from XYbillM");
-        QCOMPARE(int(MemberStore(db.dm()).ReplaceCard(oldCode, newCode, "p", confirm)), outcome);
+        MemberStore s(db.dm());
+        QCOMPARE(int(s.ReplaceCard(s.RefOf(oldCode), newCode, "p", confirm)), outcome);
         QCOMPARE(rows(db, "select F_code, F_HYpass from t_client") + rows(db, "select F_KHcode from XYbillM"), before);
     }
 
@@ -325,7 +346,8 @@ private Q_SLOTS:
         Fixture::addOrder(db, "XY20240105001", "HY001", "o");
         addRecharge(db, "HY001", 50);
         db.exec("CREATE TRIGGER no_update BEFORE UPDATE ON XYbillM BEGIN SELECT RAISE(ABORT, 'locked'); END");
-        QCOMPARE(MemberStore(db.dm()).ReplaceCard("HY001", "K1", "", ""), MemberStore::CardOutcome::Failed);
+        MemberStore s(db.dm());
+        QCOMPARE(s.ReplaceCard(s.RefOf("HY001"), "K1", "", ""), MemberStore::CardOutcome::Failed);
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_client where F_code = 'HY001'"), 1);
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_CZrec where F_code = 'HY001'"), 1);
     }
@@ -335,10 +357,12 @@ private Q_SLOTS:
         FixedDb db;
         Fixture::addMember(db, "HY001", "甲", "1"); // 7 orders, 1234.5, 120 points, balance 300
         MemberStore s(db.dm());
+        const MemberRef m = s.RefOf("HY001");
+        auto yuan = [](double v) { return Money::fromDouble(v); };
         {
             TransactionGuard tx(db.cnn());
-            s.AddOrderFigures("HY001", 100, 10, 40, 60);
-            s.TakeCardPayment("HY001", 60);
+            s.AddOrderFigures(m, yuan(100), 10, yuan(40), yuan(60));
+            s.TakeCardPayment(m, yuan(60), false);
             tx.commit();
         }
         const QString sql = "select F_XFnum, F_XFprice, F_HYjifen, F_XJ, F_K, F_YEprice from t_client "
@@ -346,11 +370,11 @@ private Q_SLOTS:
         QCOMPARE(rows(db, sql), QStringList{"8|1334.5|130|40|60|240"});
         {
             TransactionGuard tx(db.cnn());
-            s.TakeOrderFigures("HY001", 100, 10);
+            s.TakeOrderFigures(m, yuan(100), 10);
             // no commit: the caller's save failed
         }
         QCOMPARE(rows(db, sql), QStringList{"8|1334.5|130|40|60|240"});
-        s.TakeOrderFigures("HY001", 100, 10);
+        s.TakeOrderFigures(m, yuan(100), 10);
         QCOMPARE(rows(db, sql), QStringList{"7|1234.5|120|40|60|240"});
     }
 

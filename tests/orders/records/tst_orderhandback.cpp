@@ -78,7 +78,7 @@ OrderStore::CompensationEntry compensation(double amount = 30)
 {
     OrderStore::CompensationEntry e;
     e.code = QStringLiteral("TP20261212001");
-    e.amount = amount;
+    e.amount = Money::fromDouble(amount);
     e.date = QDate(2026, 12, 12);
     e.employee = QStringLiteral(" 小王 ");
     e.memo = QStringLiteral("领口破损");

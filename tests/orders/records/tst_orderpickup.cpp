@@ -45,11 +45,11 @@ struct Shop : TempDb {
         o.settleAtEnd = h.asBoolean(QStringLiteral("F_BFzfFlag"));
         o.endDate = Clock::today();
         o.empName = QStringLiteral("admin");
-        o.amountDue = h.asFloat(QStringLiteral("F_YSprice"));
-        o.discount = h.asFloat(QStringLiteral("F_YHprice"));
-        o.cash = h.asFloat(QStringLiteral("F_XJ"));
-        o.card = h.asFloat(QStringLiteral("F_K"));
-        o.received = h.asFloat(QStringLiteral("F_SSprice"));
+        o.amountDue = Money::fromDouble(h.asFloat(QStringLiteral("F_YSprice")));
+        o.discount = Money::fromDouble(h.asFloat(QStringLiteral("F_YHprice")));
+        o.cash = Money::fromDouble(h.asFloat(QStringLiteral("F_XJ")));
+        o.card = Money::fromDouble(h.asFloat(QStringLiteral("F_K")));
+        o.received = Money::fromDouble(h.asFloat(QStringLiteral("F_SSprice")));
         o.points = int(h.asInteger(QStringLiteral("F_Jifen")));
         return o;
     }
@@ -61,8 +61,7 @@ struct Shop : TempDb {
     QString member()
     {
         return dm().ScalarText(QStringLiteral("select F_XFnum||'|'||F_XFprice||'|'||F_HYjifen||'|'||F_YEprice from "
-                                              "t_client where F_code = '%1'")
-                                   .arg(Member));
+                                              "t_client where F_name = '林小雨'"));
     }
     int linesInShop() { return dm().ScalarInt(QStringLiteral("select count(*) from XYbillD where F_IFqz = false")); }
     Dataset inShop;
@@ -153,10 +152,10 @@ private slots:
         o.endDate = QDate(2026, 12, 14);
         o.memo = QStringLiteral(" 取一件 ");
         if (!payment.isEmpty()) {
-            o.discount = 5;
-            o.received = 67;
-            o.cash = payment == QLatin1String("cash") ? 67 : 0;
-            o.card = payment == QLatin1String("card") ? 67 : 0;
+            o.discount = Money::fromDouble(5);
+            o.received = Money::fromDouble(67);
+            o.cash = payment == QLatin1String("cash") ? Money::fromDouble(67) : Money();
+            o.card = payment == QLatin1String("card") ? Money::fromDouble(67) : Money();
         }
         QCOMPARE(OrderStore(db.dm()).PickUp(o, db.inShop), OrderStore::PickUpOutcome::Saved);
         QCOMPARE(db.header(), header);
@@ -172,7 +171,7 @@ private slots:
         OrderStore store(db.dm());
         db.tick("x--");
         OrderStore::PickUpOrder o = db.loaded();
-        o.cash = o.received = 72;
+        o.cash = o.received = Money::fromDouble(72);
         QCOMPARE(store.PickUp(o, db.inShop), OrderStore::PickUpOutcome::Saved);
         db.dm().Open(db.inShop, db.inShop.sql());
         db.tick("xx");
@@ -190,16 +189,24 @@ private slots:
         QCOMPARE(db.linesInShop(), 3);
     }
 
-    // The member's figures are written last: the failure comes after lines and header.
+    // Each step of a save paid by card fails in turn: lines, header, member.
+    void failedSaveRollsBackAndRetryChargesOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("lines") << "XYbillD";
+        QTest::newRow("header") << "XYbillM";
+        QTest::newRow("member") << "t_client";
+    }
     void failedSaveRollsBackAndRetryChargesOnce()
     {
+        QFETCH(QString, table);
         Shop db(false);
-        db.exec(
-            QStringLiteral("CREATE TRIGGER t_fail BEFORE UPDATE ON t_client BEGIN SELECT RAISE(ABORT, 'disk'); END"));
+        db.exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'disk'); END")
+                    .arg(table));
         db.tick("xxx");
         OrderStore store(db.dm());
         OrderStore::PickUpOrder o = db.loaded();
-        o.card = o.received = 72;
+        o.card = o.received = Money::fromDouble(72);
         const QString header = db.header(), member = db.member();
         QCOMPARE(store.PickUp(o, db.inShop), OrderStore::PickUpOutcome::Failed);
         QCOMPARE(db.header(), header);
@@ -221,6 +228,8 @@ private slots:
         QTest::newRow("cancelled") << "F_useFlag = 1";
         QTest::newRow("closed") << "F_IFqz = 1";
         QTest::newRow("paid") << "F_IFzf = '已付款'";
+        QTest::newRow("garment handed back") << "F_ID = F_ID; update XYbillD set F_IFqz = 1 where F_YWcode like '%-1'";
+        QTest::newRow("card replaced") << "F_KHcode = 'K1'; update t_client set F_code = 'K1' where F_code = 'HY001'";
     }
     void changedMeanwhileRefused()
     {
@@ -228,12 +237,15 @@ private slots:
         Shop db(false);
         db.tick("x--");
         OrderStore::PickUpOrder o = db.loaded();
-        o.cash = o.received = 72;
-        db.exec(QStringLiteral("update XYbillM set ") + change);
+        o.card = o.received = Money::fromDouble(72);
+        for (const QString &sql : (QStringLiteral("update XYbillM set ") + change).split(QLatin1String("; ")))
+            db.exec(sql);
         const QString header = db.header();
+        const int inShop = db.linesInShop();
         QCOMPARE(OrderStore(db.dm()).PickUp(o, db.inShop), OrderStore::PickUpOutcome::Failed);
+        QCOMPARE(SaveFailureText(), ChangedByOtherText);
         QCOMPARE(db.header(), header);
-        QCOMPARE(db.linesInShop(), 3);
+        QCOMPARE(db.linesInShop(), inShop);
         QCOMPARE(db.member(), QStringLiteral("7|1234.5|120.0|100.0"));
     }
 };

@@ -51,15 +51,16 @@ struct Shop : TempDb {
     Dataset lines;
 };
 
-ReceiptOrder order(const QString &member, double due, bool payLater = false)
+ReceiptOrder order(TdmData &dm, const QString &member, double due, bool payLater = false)
 {
     ReceiptOrder o;
+    o.memberId = dm.ScalarInt(QStringLiteral("select F_ID from t_client where F_code = '%1'").arg(member));
     o.orderNo = QStringLiteral("XY20261212001");
     o.memberCode = member;
     o.name = QStringLiteral("林小雨");
     o.pointsRate = QStringLiteral("10");
     o.endDate = QDate(2026, 12, 13);
-    o.amountDue = due;
+    o.amountDue = Money::fromDouble(due);
     o.garments = 2;
     o.points = 5;
     o.payLater = payLater;
@@ -72,11 +73,17 @@ class TestOrderStore : public QObject {
 private slots:
     void points_data();
     void points();
+    void paymentRules_data();
+    void paymentRules();
     void receivePaidInCash();
     void numberTakenMeanwhileGivesNext();
     void payLaterStoresZerosAndLeavesFigures();
     void cardPaymentTakenInsideSave();
+    void failedSaveWritesNothingAndRetryChargesOnce_data();
     void failedSaveWritesNothingAndRetryChargesOnce();
+    void discountCountsTheAmountDue();
+    void refusedReceipts_data();
+    void refusedReceipts();
     void emptyNameRefused();
     void scratchListsBelongToOneProgram();
     void twoCountersSavingAtOnce();
@@ -104,6 +111,89 @@ void TestOrderStore::points()
     QCOMPARE(p.has_value() ? *p : -1, points);
 }
 
+// The payment window's figures: the method offered on opening, then the check of what the
+// clerk entered and the parts it records.
+void TestOrderStore::paymentRules_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("opening"); // due|stored discount|balance|walk-in
+    QTest::addColumn<QString>("entered"); // discount|handed|card chosen
+    QTest::addColumn<QString>("offered"); // card offered|card chosen at opening
+    QTest::addColumn<int>("check");
+    QTest::addColumn<QString>("parts"); // to pay|change|cash|card (when accepted)
+    const int receipt = PaymentState::Receipt, pickUp = PaymentState::PickUp;
+    using C = OrderStore::PaymentCheck;
+    QTest::newRow("receipt, balance covers more") << receipt << "80|0|100|0"
+                                                  << "0|80|1"
+                                                  << "1|1" << int(C::Ok) << "80|0|0|80";
+    QTest::newRow("receipt, balance equal: cash only") << receipt << "80|0|80|0"
+                                                       << "0|100|0"
+                                                       << "0|0" << int(C::Ok) << "80|20|80|0";
+    QTest::newRow("receipt, card forced on a short balance") << receipt << "80|0|80|0"
+                                                             << "0|80|1"
+                                                             << "0|0" << int(C::NoCard) << "";
+    QTest::newRow("discount 5 of 50, change 5") << receipt << "50|0|0|0"
+                                                << "5|50|0"
+                                                << "0|0" << int(C::Ok) << "45|5|45|0";
+    QTest::newRow("44.99 handed for 45") << receipt << "50|0|0|0"
+                                         << "5|44.99|0"
+                                         << "0|0" << int(C::HandedShort) << "";
+    QTest::newRow("discount over the amount due") << receipt << "50|0|0|0"
+                                                  << "50.01|0|0"
+                                                  << "0|0" << int(C::DiscountOverDue) << "";
+    QTest::newRow("negative discount") << receipt << "50|0|0|0"
+                                       << "-1|60|0"
+                                       << "0|0" << int(C::NegativeDiscount) << "";
+    QTest::newRow("negative handed") << receipt << "0|0|0|0"
+                                     << "0|-1|0"
+                                     << "0|0" << int(C::NegativeHanded) << "";
+    QTest::newRow("negative amount due") << receipt << "-10|0|0|0"
+                                         << "0|0|0"
+                                         << "1|1" << int(C::NegativeDue) << "";
+    QTest::newRow("pick-up keeps the stored discount, card whatever the balance")
+        << pickUp << "200|10|0|0"
+        << "10|190|1"
+        << "1|0" << int(C::Ok) << "190|0|0|190";
+    QTest::newRow("walk-in at pick-up: no card") << pickUp << "200|0|500|1"
+                                                 << "0|200|1"
+                                                 << "0|0" << int(C::NoCard) << "";
+    QTest::newRow("exact four decimals") << receipt << "31.6666|0|0|0"
+                                         << "0|31.6666|0"
+                                         << "0|0" << int(C::Ok) << "31.6666|0|31.6666|0";
+}
+
+void TestOrderStore::paymentRules()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, opening);
+    QFETCH(QString, entered);
+    QFETCH(QString, offered);
+    QFETCH(int, check);
+    QFETCH(QString, parts);
+    auto money = [](const QString &t) { return *Money::parse(t); };
+    const QStringList o = opening.split('|'), e = entered.split('|');
+    PaymentState p;
+    p.mode = PaymentState::Mode(mode);
+    p.due = money(o[0]);
+    p.discount = money(o[1]);
+    p.balance = money(o[2]);
+    p.walkIn = o[3] == "1";
+    OrderStore::OpenPayment(p);
+    QCOMPARE(QStringLiteral("%1|%2").arg(int(OrderStore::CardOffered(p))).arg(int(p.card)), offered);
+    QCOMPARE(p.discount, money(mode == PaymentState::Receipt ? QStringLiteral("0") : o[1]));
+    p.discount = money(e[0]);
+    p.handed = money(e[1]);
+    p.card = e[2] == "1";
+    QCOMPARE(int(OrderStore::CheckPayment(p)), check);
+    QCOMPARE(OrderStore::PaymentCheckText(OrderStore::PaymentCheck(check)).isEmpty(), check == 0);
+    if (check == 0) {
+        const OrderStore::PaymentParts r = OrderStore::PartsOf(p);
+        QCOMPARE(QStringList({p.toPay().toText(), p.change().toText(), r.cash.toText(), r.card.toText()}).join('|'),
+                 parts);
+        QCOMPARE(r.received, p.toPay());
+    }
+}
+
 void TestOrderStore::receivePaidInCash()
 {
     Shop db;
@@ -111,19 +201,19 @@ void TestOrderStore::receivePaidInCash()
     db.addLine(QStringLiteral("000001"), 30, 0.8, 2);
     db.addLine(QString(), 10, 1, 1); // no item: dropped
     db.addLine(QStringLiteral("000002"), 25, 1, 1.6);
-    ReceiptOrder o = order(QStringLiteral("HY20260101001"), 88);
-    o.cash = 88;
+    ReceiptOrder o = order(db.dm(), QStringLiteral("HY20260101001"), 88);
+    o.cash = Money::fromDouble(88);
     QCOMPARE(OrderStore(db.dm()).Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
     QCOMPARE(o.orderNo, QStringLiteral("XY20261212001"));
     QCOMPARE(db.row("select F_code, F_beginDate, F_endDate, F_IFzf, F_IFqz, F_IFpf, "
-                     "F_IFcx, F_flag, F_operName from XYbillM"),
+                    "F_IFcx, F_flag, F_operName from XYbillM"),
              QStringLiteral("XY20261212001|2026-12-12 15:30:05|2026-12-13|已付款|0|无赔付|无重洗|1|admin"));
     QCOMPARE(db.number("select F_SSprice + 1000 * F_XJ + 1000000 * F_K from XYbillM"), 88.0 + 88000);
     QCOMPARE(db.dm().TextColumn(QStringLiteral("select F_YWcode||'/'||F_code||'/'||F_IFqz||'/'||F_IFpf||'/'||F_IFcx "
                                                "from XYbillD order by F_YWcode")),
              (QStringList{"000001/XY20261212001/0/无赔付/无重洗", "000002/XY20261212001/0/无赔付/无重洗"}));
     QCOMPARE(db.row("select F_XFnum, F_XFprice, F_HYjifen, F_XJ, F_K, F_YEprice from "
-                     "t_client where F_code = 'HY20260101001'"),
+                    "t_client where F_code = 'HY20260101001'"),
              QStringLiteral("8|1322.5|125|88|0|100"));
     QVERIFY(!db.lines.hasPendingChanges());
 }
@@ -136,7 +226,7 @@ void TestOrderStore::numberTakenMeanwhileGivesNext()
     QVERIFY(store.NumberTaken(QStringLiteral("XY20261212001")));
     db.openLines(QStringLiteral("XY20261212001"));
     db.addLine(QStringLiteral("000001"), 30, 1, 1);
-    ReceiptOrder o = order(QStringLiteral("HY20260101001"), 30, true);
+    ReceiptOrder o = order(db.dm(), QStringLiteral("HY20260101001"), 30, true);
     QCOMPARE(store.Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
     QCOMPARE(o.orderNo, QStringLiteral("XY20261212002"));
     QCOMPARE(db.row("select F_code from XYbillD where F_YWcode = '000001'"), QStringLiteral("XY20261212002"));
@@ -147,13 +237,12 @@ void TestOrderStore::payLaterStoresZerosAndLeavesFigures()
     Shop db;
     db.openLines(QStringLiteral("XY20261212001"));
     db.addLine(QStringLiteral("000001"), 30, 1, 1);
-    ReceiptOrder o = order(QStringLiteral("HY20260101001"), 30, true);
-    o.cash = 30; // left over from an earlier payment attempt: not stored
+    ReceiptOrder o = order(db.dm(), QStringLiteral("HY20260101001"), 30, true);
+    o.cash = Money::fromDouble(30); // left over from an earlier payment attempt: not stored
     QCOMPARE(OrderStore(db.dm()).Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
-    QCOMPARE(db.row("select F_IFzf, F_XJ, F_K, F_SSprice, F_YHprice from XYbillM"),
-             QStringLiteral("未付款|0|0|0|0"));
+    QCOMPARE(db.row("select F_IFzf, F_XJ, F_K, F_SSprice, F_YHprice from XYbillM"), QStringLiteral("未付款|0|0|0|0"));
     QCOMPARE(db.row("select F_XFnum, F_XFprice, F_HYjifen, F_YEprice from t_client where F_code = "
-                     "'HY20260101001'"),
+                    "'HY20260101001'"),
              QStringLiteral("7|1234.5|120|100"));
 }
 
@@ -162,28 +251,44 @@ void TestOrderStore::cardPaymentTakenInsideSave()
     Shop db;
     db.openLines(QStringLiteral("XY20261212001"));
     db.addLine(QStringLiteral("000001"), 80, 1, 1);
-    ReceiptOrder o = order(QStringLiteral("HY20260101001"), 80);
-    o.card = 80;
+    ReceiptOrder o = order(db.dm(), QStringLiteral("HY20260101001"), 80);
+    o.card = Money::fromDouble(80);
     QCOMPARE(OrderStore(db.dm()).Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
     QCOMPARE(db.row("select F_XJ, F_K, F_SSprice from XYbillM"), QStringLiteral("0|80|80"));
     QCOMPARE(db.number("select F_YEprice from t_client where F_code = 'HY20260101001'"), 20.0);
 }
 
+void TestOrderStore::failedSaveWritesNothingAndRetryChargesOnce_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("event");
+    // Each step of the save fails in turn, the card payment among the others.
+    QTest::newRow("lines") << "XYbillD"
+                           << "INSERT";
+    QTest::newRow("header") << "XYbillM"
+                            << "INSERT";
+    QTest::newRow("member") << "t_client"
+                            << "UPDATE";
+}
+
 void TestOrderStore::failedSaveWritesNothingAndRetryChargesOnce()
 {
+    QFETCH(QString, table);
+    QFETCH(QString, event);
     Shop db;
     db.openLines(QStringLiteral("XY20261212001"));
     db.addLine(QStringLiteral("000001"), 40, 1, 1);
     db.addLine(QStringLiteral("000002"), 40, 1, 1);
-    // The member's figures are written after lines and header: the failure comes mid-save.
-    db.exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE UPDATE ON t_client BEGIN SELECT RAISE(ABORT, 'disk'); END"));
+    db.exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk'); END")
+                .arg(event, table));
     OrderStore store(db.dm());
-    ReceiptOrder o = order(QStringLiteral("HY20260101001"), 80);
-    o.card = 80;
+    ReceiptOrder o = order(db.dm(), QStringLiteral("HY20260101001"), 80);
+    o.card = Money::fromDouble(80);
     QCOMPARE(store.Receive(o, db.lines), OrderStore::ReceiveOutcome::Failed);
     QCOMPARE(db.number("select count(*) from XYbillM"), 0.0);
     QCOMPARE(db.number("select count(*) from XYbillD"), 0.0);
-    QCOMPARE(db.number("select F_YEprice from t_client where F_code = 'HY20260101001'"), 100.0);
+    QCOMPARE(db.row("select F_XFnum, F_XFprice, F_YEprice from t_client where F_code = 'HY20260101001'"),
+             QStringLiteral("7|1234.5|100"));
     QCOMPARE(db.lines.recordCount(), 2);
     QVERIFY(db.lines.hasPendingChanges());
 
@@ -193,11 +298,71 @@ void TestOrderStore::failedSaveWritesNothingAndRetryChargesOnce()
     QCOMPARE(db.number("select F_YEprice from t_client where F_code = 'HY20260101001'"), 20.0);
 }
 
+// With a discount the member's consumption grows by the amount due, the card pays what is left.
+void TestOrderStore::discountCountsTheAmountDue()
+{
+    Shop db;
+    db.openLines(QStringLiteral("XY20261212001"));
+    db.addLine(QStringLiteral("000001"), 60, 1, 1);
+    ReceiptOrder o = order(db.dm(), QStringLiteral("HY20260101001"), 60);
+    o.discount = Money::fromDouble(5.5);
+    o.card = Money::fromDouble(54.5);
+    QCOMPARE(OrderStore(db.dm()).Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
+    QCOMPARE(db.row("select F_YSprice, F_YHprice, F_K, F_SSprice from XYbillM"), QStringLiteral("60|5.5|54.5|54.5"));
+    QCOMPARE(db.row("select F_XFnum, F_XFprice, F_YEprice from t_client where F_code = 'HY20260101001'"),
+             QStringLiteral("8|1294.5|45.5"));
+}
+
+// Refused before anything is written: money paid out, a card the balance cannot cover, a card
+// for the walk-in customer, a member renumbered since the window read it.
+void TestOrderStore::refusedReceipts_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<double>("card");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("said");
+    const int negative = int(OrderStore::ReceiveOutcome::NegativeAmount);
+    const int failed = int(OrderStore::ReceiveOutcome::Failed);
+    QTest::newRow("negative line") << "HY20260101001" << -10.0 << 0.0 << 0.0 << negative << "";
+    QTest::newRow("discount over the amount due") << "HY20260101001" << 10.0 << 12.0 << 0.0 << negative << "";
+    QTest::newRow("card short") << "HY20260101001" << 120.0 << 0.0 << 120.0
+                                << int(OrderStore::ReceiveOutcome::CardShort) << "";
+    QTest::newRow("walk-in by card") << "000000" << 10.0 << 0.0 << 10.0 << failed << "散客不能使用储值卡付款！";
+    QTest::newRow("card replaced meanwhile") << "HY-OLD" << 10.0 << 0.0 << 0.0 << failed << ChangedByOtherText;
+}
+
+void TestOrderStore::refusedReceipts()
+{
+    QFETCH(QString, member);
+    QFETCH(double, price);
+    QFETCH(double, discount);
+    QFETCH(double, card);
+    QFETCH(int, outcome);
+    QFETCH(QString, said);
+    Shop db;
+    db.openLines(QStringLiteral("XY20261212001"));
+    db.addLine(QStringLiteral("000001"), price, 1, 1);
+    ReceiptOrder o = order(db.dm(), member == "HY-OLD" ? QStringLiteral("HY20260101001") : member, price);
+    if (member == "HY-OLD")
+        db.exec(QStringLiteral("update t_client set F_code = 'K1' where F_code = 'HY20260101001'"));
+    o.discount = Money::fromDouble(discount);
+    o.card = Money::fromDouble(card);
+    o.cash = Money::fromDouble(price - discount - card);
+    QCOMPARE(int(OrderStore(db.dm()).Receive(o, db.lines)), outcome);
+    if (!said.isEmpty()) {
+        QCOMPARE(SaveFailureText(), said);
+    }
+    QCOMPARE(db.number("select count(*) from XYbillM"), 0.0);
+    QCOMPARE(db.number("select sum(F_YEprice) from t_client where F_code <> '000000'"), 100.0);
+}
+
 void TestOrderStore::emptyNameRefused()
 {
     Shop db;
     db.openLines(QStringLiteral("XY20261212001"));
-    ReceiptOrder o = order(QStringLiteral("000000"), 0, true);
+    ReceiptOrder o = order(db.dm(), QStringLiteral("000000"), 0, true);
     o.name = QStringLiteral("  ");
     QCOMPARE(OrderStore(db.dm()).Receive(o, db.lines), OrderStore::ReceiveOutcome::EmptyName);
     QCOMPARE(db.number("select count(*) from XYbillM"), 0.0);
@@ -261,10 +426,10 @@ void TestOrderStore::twoCountersSavingAtOnce()
             lines.setValue(QStringLiteral("F_amount"), 1);
             lines.setValue(QStringLiteral("F_totalprice"), 10);
             lines.post();
-            ReceiptOrder o = order(QStringLiteral("HY20260101001"), 10);
+            ReceiptOrder o = order(dm, QStringLiteral("HY20260101001"), 10);
             o.orderNo.clear(); // the number is drawn by the save
             o.garments = 1;
-            o.cash = 10;
+            o.cash = Money::fromDouble(10);
             (store.Receive(o, lines) == OrderStore::ReceiveOutcome::Saved ? saved : failed)++;
         }
     };
