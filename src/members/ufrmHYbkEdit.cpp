@@ -116,7 +116,7 @@ void TfrmHYbkEdit::Button1Click()
         ShowMess(QStringLiteral("该卡号已被其他会员使用，请重新输入！"), MessInfo);
         edtNewCode->setFocus();
         return;
-    case MemberStore::CardOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case MemberStore::CardOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case MemberStore::CardOutcome::Saved: break;
     }
     if (afterSave)

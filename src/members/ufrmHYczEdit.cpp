@@ -203,7 +203,7 @@ void TfrmHYczEdit::Button1Click()
         ShowMess(QStringLiteral("当前收款金额不能为0！"), MessInfo);
         ceSKprice->setFocus();
         return;
-    case MemberStore::RechargeOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case MemberStore::RechargeOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case MemberStore::RechargeOutcome::Saved: break;
     }
     if (m_fixed && afterSave)

@@ -91,7 +91,7 @@ bool ExplainUnsaved(OrderStore::HandBackOutcome outcome, BoardHost *board, const
     switch (outcome) {
     case OrderStore::HandBackOutcome::Saved:
     case OrderStore::HandBackOutcome::NoTick: return false;
-    case OrderStore::HandBackOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return false;
+    case OrderStore::HandBackOutcome::Failed: ShowMess(SaveFailureText(), MessError); return false;
     case OrderStore::HandBackOutcome::Closed: ShowMess(closedText, MessInfo); break;
     case OrderStore::HandBackOutcome::Cancelled: ShowMess(QStringLiteral("此订单已经撤消！"), MessInfo); break;
     }

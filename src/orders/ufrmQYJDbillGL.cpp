@@ -255,7 +255,7 @@ void TfrmQYJDbillGL::Button3Click()
     }
     switch (OrderStore(*dmData).PickUp(CurrentPickUp(), *m_lines)) {
     case OrderStore::PickUpOutcome::NothingTicked: return;
-    case OrderStore::PickUpOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case OrderStore::PickUpOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case OrderStore::PickUpOutcome::Saved: break;
     }
     m_board->RefreshAfterSave();

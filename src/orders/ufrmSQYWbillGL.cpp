@@ -409,7 +409,7 @@ void TfrmSQYWbillGL::Button3Click()
         ShowMess(QStringLiteral("当前会员名称不能为空！"), MessInfo);
         edtKHname->setFocus();
         return;
-    case OrderStore::ReceiveOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case OrderStore::ReceiveOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case OrderStore::ReceiveOutcome::Saved: break;
     }
     m_savedCode = order.orderNo;
