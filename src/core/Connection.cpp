@@ -289,8 +289,8 @@ bool holdsNul(const QString &text) { return text.contains(QChar(0)); }
 void Connection::beforeStatement(const QString &jetSql, const QVariantMap &params)
 {
     // A NUL ends a text for the server's client library, which would store the text cut
-    // short or run the statement cut short; both engines refuse it, as they refuse the
-    // other control characters of names.
+    // short or run the statement cut short. Both engines refuse it, so that what one stores
+    // the other can hold too.
     bool nul = holdsNul(jetSql);
     for (auto it = params.cbegin(); !nul && it != params.cend(); ++it)
         nul = (it.value().typeId() == QMetaType::QString && holdsNul(it.value().toString())) ||
