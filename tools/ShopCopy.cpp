@@ -213,7 +213,7 @@ bool CopyShopDatabase(const QString &from, const QString &to, const CopyProgress
         return false;
     try {
         if (src.tableColumns(QStringLiteral("OperList")).isEmpty())
-            return fail(error, QStringLiteral("这不是本系统的数据库：") + from);
+            return fail(error, QStringLiteral("这不是本系统的数据库：") + Connection::ShownTarget(from));
         const int version = std::max(1, src.schemaVersion());
         if (version != CurrentSchemaVersion)
             return fail(error, QStringLiteral("源数据库版本为 %1，本程序为版本 %2：请先用本程序打开它（升级）再复制！")

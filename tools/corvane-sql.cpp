@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", err.toUtf8().constData());
             return 1;
         }
-        out(file + QLatin1Char('\n'));
+        out(Connection::ShownTarget(file) + QLatin1Char('\n'));
         return 0;
     }
 
@@ -148,7 +148,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", err.toUtf8().constData());
             return 1;
         }
-        out((toServer ? args[1] : QDir(args[1]).filePath(DbFileName)) + QLatin1Char('\n'));
+        out(Connection::ShownTarget(toServer ? args[1] : QDir(args[1]).filePath(DbFileName)) + QLatin1Char('\n'));
         out(QStringLiteral("members %1, orders %2, lines %3, recharges %4, compensations %5, handovers %6, "
                            "log rows %7 in %8 s\n")
                 .arg(c.members)
@@ -196,7 +196,9 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", err.toUtf8().constData());
             return 1;
         }
-        out(QStringLiteral("copied %1 to %2 in %3 s\n").arg(args[1], args[2]).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+        out(QStringLiteral("copied %1 to %2 in %3 s\n")
+                .arg(Connection::ShownTarget(args[1]), Connection::ShownTarget(args[2]))
+                .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
         return 0;
     }
 

@@ -240,8 +240,8 @@ void TfrmEmpJBgl::btnOKClick()
     r.endEmp = incoming;
     try {
         HandoverStore(*dmData).Save(r);
-    } catch (const DbError &) {
-        ShowMess(DmText::SaveFailed, MessError);
+    } catch (const DbError &e) {
+        ShowMess(SaveFailureText(e), MessError);
         return;
     }
     OpenHistory();

@@ -60,7 +60,7 @@ void TDLGaddSet1::Button1Click()
         edtName->setFocus();
         return;
     case CharacteristicStore::Outcome::Missing: ShowMess(ChangedByOtherText, MessError); return;
-    case CharacteristicStore::Outcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case CharacteristicStore::Outcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case CharacteristicStore::Outcome::Saved: break;
     }
     edtCode->setText(r.code);

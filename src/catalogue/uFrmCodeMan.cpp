@@ -188,9 +188,9 @@ void TFrmCodeMan::tbSaveClick()
     closeCellEditor(true);
     try {
         OptionStore(*dmData).SaveBatch(*QryCode, m_type);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The rows stay as typed, ready for another try.
-        ShowMess(DmText::SaveFailed, MessError);
+        ShowMess(SaveFailureText(e), MessError);
         return;
     }
     setEditing(false);

@@ -310,7 +310,7 @@ void TfrmYiWuJGedit::Button1Click()
         return;
     }
     case PriceStore::Outcome::Missing: ShowMess(ChangedByOtherText, MessError); return;
-    case PriceStore::Outcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case PriceStore::Outcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case PriceStore::Outcome::Saved: break;
     }
     edtcode->setText(r.code);

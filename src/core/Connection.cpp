@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #ifndef Q_OS_WIN
@@ -26,6 +27,8 @@ const QStringList &faultTexts()
     return texts;
 }
 
+QString DmSaveFailedText() { return QStringLiteral("保存失败，请检测数据库连接！"); }
+
 // The texts a failed save shows for a cause the clerk can act on; the general text otherwise.
 QString SaveFailureFromText(const QString &t)
 {
@@ -34,7 +37,7 @@ QString SaveFailureFromText(const QString &t)
     for (int i : {0, 1, 6})
         if (t.startsWith(faultTexts()[i]))
             return faultTexts()[i];
-    return QStringLiteral("保存失败，请检测数据库连接！");
+    return DmSaveFailedText();
 }
 
 // The clerk reads what happened and what to do; SQLite's own text follows for support.
@@ -162,11 +165,32 @@ QString ServerFaultText(const char *sqlState, const QString &engineText)
         told = faultTexts()[2];
     else if (s == "XX001" || s == "XX002")
         told = faultTexts()[3];
-    else if (s.startsWith("08") || s == "57P01" || s == "57P02" || s == "57P03" || s.startsWith("58"))
+    else if (s.startsWith("08") || s.startsWith("57P0") || s.startsWith("58"))
         told = faultTexts()[6];
     else
         return engineText;
     return told + QStringLiteral("（") + engineText + QStringLiteral("）");
+}
+
+QString Connection::ShownTarget(const QString &target)
+{
+    if (!IsServerUri(target))
+        return target;
+    // user:secret@ before the host.
+    static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z]+://[^/?#@:]*):[^/?#@]*@"));
+    QString shown = target;
+    shown.replace(userInfo, QStringLiteral("\\1@"));
+    // A password among the settings after "?", its name read as the client library reads it.
+    const int query = shown.indexOf(QLatin1Char('?'));
+    if (query < 0)
+        return shown;
+    QStringList kept;
+    for (const QString &item : shown.mid(query + 1).split(QLatin1Char('&'))) {
+        const QString name = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (name.compare(QLatin1String("password"), Qt::CaseInsensitive) != 0)
+            kept << item;
+    }
+    return shown.left(query) + (kept.isEmpty() ? QString() : QLatin1Char('?') + kept.join(QLatin1Char('&')));
 }
 
 PGconn *Connection::serverHandle() const { return m_server ? m_server->handle() : nullptr; }
@@ -188,6 +212,7 @@ void DbError::Remember(const QString &text, int kind)
     lastDbErrorKind = kind;
 }
 QString DbError::Last() { return lastDbError; }
+int DbError::LastKind() { return lastDbErrorKind; }
 void DbError::ClearLast()
 {
     lastDbError.clear();
@@ -267,11 +292,37 @@ int Connection::busyWait(void *, int attempt)
 int Connection::BusyWaits() { return busyWaits.load(); }
 void Connection::SetStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
 
-void Connection::beforeStatement(const QString &jetSql)
+namespace {
+bool holdsNul(const QString &text) { return text.contains(QChar(0)); }
+} // namespace
+
+void Connection::beforeStatement(const QString &jetSql, const QVariantMap &params)
 {
+    // A NUL ends a text for the server's client library, which would store the text cut
+    // short or run the statement cut short. Both engines refuse it, so that what one stores
+    // the other can hold too.
+    bool nul = holdsNul(jetSql);
+    for (auto it = params.cbegin(); !nul && it != params.cend(); ++it)
+        nul = (it.value().typeId() == QMetaType::QString && holdsNul(it.value().toString())) ||
+              (it.value().typeId() == QMetaType::QByteArray && it.value().toByteArray().contains('\0'));
+    if (nul)
+        throw DbError(NulRefusedText);
     if (m_depth > 0 && statementHook())
         statementHook()(*this, jetSql);
+    reopenIfLost();
 }
+
+void Connection::reopenIfLost()
+{
+    // Between transactions only: inside one, the statements of a broken link fail, the save
+    // is rolled back, and the next action opens the link again.
+    if (m_server && m_depth == 0 && m_server->lost())
+        m_server->reopen();
+}
+
+bool Connection::linkLost() const { return m_server && m_server->lost(); }
+
+void Connection::setLinkWatcher(std::function<void(bool)> watcher) { m_linkWatcher = std::move(watcher); }
 
 void Connection::SetNetworkProbe(std::function<bool(const QString &)> probe) { networkProbe() = std::move(probe); }
 
@@ -282,6 +333,10 @@ bool Connection::open(const QString &path, QString *error, bool create)
         m_server = Server::open(path, error, create);
         if (!m_server)
             return false;
+        m_server->onLink = [this](bool up) {
+            if (m_linkWatcher)
+                m_linkWatcher(up);
+        };
         m_walMode = false;
         m_path = path;
         return true;
@@ -363,7 +418,7 @@ void Connection::close()
 
 int Connection::exec(const QString &jetSql, const QVariantMap &params)
 {
-    beforeStatement(jetSql);
+    beforeStatement(jetSql, params);
     if (m_server)
         return m_server->exec(jetSql, params);
     Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};
@@ -418,7 +473,7 @@ ResultSet Connection::select(const QString &jetSql, const QVariantMap &params)
 
 void Connection::selectInto(const QString &jetSql, const QVariantMap &params, QVector<FieldDef> &fields, RowStore &rows)
 {
-    beforeStatement(jetSql);
+    beforeStatement(jetSql, params);
     if (m_server)
         return m_server->selectInto(jetSql, params, fields, rows);
     Stmt st{prepare(m_db, JetToSqlite(jetSql, m_dateColumns))};
@@ -524,6 +579,7 @@ QVariant Connection::scalar(const QString &jetSql, const QVariantMap &params)
 
 void Connection::execScript(const QString &sqliteSql)
 {
+    reopenIfLost();
     if (m_server)
         return m_server->execScript(sqliteSql);
     if (!m_db)
@@ -574,6 +630,7 @@ qint64 Connection::lastInsertId() const
 
 void Connection::execNative(const QString &sql)
 {
+    reopenIfLost();
     if (m_server)
         return m_server->execNative(sql);
     if (!m_db)
@@ -609,9 +666,12 @@ void Connection::beginTransaction()
         return;
     }
     m_txEnd.clear();
+    // What a failed save tells the clerk is what failed in this save, not before it.
+    DbError::ClearLast();
     execScript(QStringLiteral("BEGIN IMMEDIATE"));
     m_depth = 1;
     m_doomed = false;
+    m_doomedBy.clear();
 }
 
 void Connection::commit()
@@ -621,7 +681,9 @@ void Connection::commit()
     // A step inside failed: nothing of this save may be stored. The guard that called us
     // rolls back when the exception leaves it.
     if (m_doomed)
-        throw DbError(QStringLiteral("事务中的一步失败，全部操作已撤消"));
+        throw DbError(m_doomedBy.isEmpty() || SaveFailureFromText(m_doomedBy) == DmSaveFailedText()
+                          ? QStringLiteral("事务中的一步失败，全部操作已撤消")
+                          : m_doomedBy);
     if (m_depth > 1) {
         --m_depth;
         return;
@@ -635,13 +697,26 @@ void Connection::rollback()
 {
     if (m_depth > 1) {
         --m_depth;
+        // The outer commit refuses with what made this step fail.
+        if (!m_doomed)
+            m_doomedBy = DbError::Last();
         m_doomed = true;
         return;
     }
     m_depth = 0;
     m_doomed = false;
-    if (inTransaction())
-        execScript(QStringLiteral("ROLLBACK"));
+    // The failure that brought us here is the one to tell, not a failing rollback; and the
+    // pending edits come back either way, so the clerk can save again.
+    const QString cause = DbError::Last();
+    const int causeKind = DbError::LastKind();
+    try {
+        if (inTransaction())
+            execScript(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) {
+        finishTransaction(false);
+        DbError::Remember(cause, causeKind);
+        throw;
+    }
     finishTransaction(false);
 }
 

@@ -29,10 +29,13 @@ public:
     // The text of the last DbError raised on this thread. A store's outcome says only that a
     // save failed; the window reads here what failed (SaveFailureText).
     static QString Last();
+    static int LastKind();
     static void ClearLast();
 
+    // Tells the cause of a failure again after cleaning up behind it raised another.
+    static void Remember(const QString &text, int kind = 3);
+
 private:
-    static void Remember(const QString &text, int kind);
     int m_kind;
 };
 
@@ -42,6 +45,8 @@ bool IsDatabaseFault(const DbError &e);
 
 // A save found a row changed or deleted by someone else since it was read.
 inline const QString ChangedByOtherText = QStringLiteral("此记录已被其他操作员修改或删除，请刷新后重试！");
+// A statement or value holding a NUL character, refused by both engines.
+inline const QString NulRefusedText = QStringLiteral("文本中不能含有控制字符！");
 
 // What a failed save tells the clerk, from the last DbError of this thread: a refusal written
 // for the clerk (kind 2: a row changed by another counter, a card balance too small), another
@@ -79,7 +84,14 @@ public:
     // named database, which must exist; create = false also wants its tables there.
     bool open(const QString &path, QString *error = nullptr, bool create = false);
     void close();
+    // A database is named and opened. On the server the link may break meanwhile (see
+    // linkLost); the next statement outside a transaction opens it again.
     bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
+    // The server's link is broken and not yet opened again.
+    bool linkLost() const;
+    // Told false when the server's link breaks and true when a later statement opened it
+    // again (the data module's IsConnected follows it).
+    void setLinkWatcher(std::function<void(bool up)> watcher);
     // The file, or the server URI.
     QString path() const { return m_path; }
     // The SQLite handle; null on the server (file-only work refuses there).
@@ -89,6 +101,9 @@ public:
 
     // The target names a database server: "postgresql://…" or "postgres://…".
     static bool IsServerUri(const QString &target);
+    // The target as it may be shown or written to a log: a server URI without its password
+    // (user:secret@host, password=…); a file as it is.
+    static QString ShownTarget(const QString &target);
     bool isServer() const { return m_server != nullptr; }
     // A native script of the engine as it is (no translation); throws DbError.
     void execNative(const QString &sql);
@@ -145,7 +160,10 @@ public:
 
 private:
     static int busyWait(void *, int attempt);
-    void beforeStatement(const QString &jetSql);
+    void beforeStatement(const QString &jetSql, const QVariantMap &params);
+    void reopenIfLost();
+    std::function<void(bool)> m_linkWatcher;
+    QString m_doomedBy; // the failure of an inner step that doomed the transaction
     void finishTransaction(bool committed);
     std::unique_ptr<Server> m_server;
     // Names of the columns declared as dates, for the dialect's date arithmetic.

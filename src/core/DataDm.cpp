@@ -1,4 +1,5 @@
 #include "DataDm.h"
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include "Clock.h"
@@ -17,6 +18,8 @@ TdmData::TdmData(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("dmData"));
     QryPub = new Dataset(&ADOcnn, QStringLiteral("QryPub"), this);
     QryTemp = new Dataset(&ADOcnn, QStringLiteral("QryTemp"), this);
+    // A broken server link is not claimed as connected until a statement opened it again.
+    ADOcnn.setLinkWatcher([this](bool up) { IsConnected = up; });
     if (!dmData)
         dmData = this;
 }
@@ -239,8 +242,26 @@ void TdmData::WriteLog(const QString &operText)
     }
 }
 
+void TdmData::LockNumbering(const QString &table)
+{
+    if (!ADOcnn.isServer() || ADOcnn.transactionDepth() == 0)
+        return;
+    // The same key on every counter: a hash of the table's name that does not vary by process.
+    quint32 key = 2166136261u;
+    for (const char ch : table.trimmed().toLower().toUtf8())
+        key = (key ^ quint8(ch)) * 16777619u;
+    ADOcnn.execNative(QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)")
+                          .arg(0x436f7276) // the program's own lock space
+                          .arg(qint32(key)));
+}
+
 QString TdmData::nextCode(const QString &sql, const QString &head0, int width)
 {
+    // The table the number is drawn over.
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+\\[?(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(sql);
+    LockNumbering(m.hasMatch() ? m.captured(1) : sql);
     const QString s = valueText(sql, {}); // throws: the caller's action is abandoned
     QString head, serial;
     if (!s.isEmpty()) {

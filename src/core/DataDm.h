@@ -62,6 +62,10 @@ public:
     // Throw DbError (the numbering and the balance catch nothing).
     QString NextDatedCode(const QString &sql, const QString &prefix, int width);
     QString NextSerialCode(const QString &sql, int width);
+    // Inside a save's transaction on the server: the drawers of numbers over this table wait
+    // for each other until the transaction ends, so the next one reads this one's number as
+    // stored. (A file's write transaction holds the whole file already.)
+    void LockNumbering(const QString &table);
     bool HasPermission(const QString &code);
     static QString NumberFormat(int decimals, int kind);
     void AdjustMemberBalance(const QString &memberCode, int direction, double amount);

@@ -680,6 +680,41 @@ QString translate(const QString &jetSql, const QSet<QString> &dateColumns, bool 
     auto nullsAfter = [&](int k) {
         return isWord(k, "desc") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
     };
+    // The last token of the pattern after Like: up to the next word, comparison, comma,
+    // closing bracket or end at its own bracket level.
+    auto patternEnd = [&](int like) {
+        static const QSet<QString> ends{
+            QStringLiteral("and"),   QStringLiteral("or"),     QStringLiteral("not"),   QStringLiteral("then"),
+            QStringLiteral("when"),  QStringLiteral("else"),   QStringLiteral("end"),   QStringLiteral("order"),
+            QStringLiteral("group"), QStringLiteral("having"), QStringLiteral("union"), QStringLiteral("limit"),
+            QStringLiteral("escape"), QStringLiteral("is"),   QStringLiteral("as"),    QStringLiteral("from"),
+            QStringLiteral("where"), QStringLiteral("like"),   QStringLiteral("in"),    QStringLiteral("between")};
+        int last = -1, level = 0;
+        for (int k = nextSig(like); k >= 0; k = nextSig(k)) {
+            const Tok kind = t[k].kind;
+            if (kind == Tok::Open) {
+                ++level;
+            } else if (kind == Tok::Close) {
+                if (level == 0)
+                    break;
+                --level;
+            } else if (level == 0) {
+                if (kind == Tok::Comma || (kind == Tok::Other && t[k].text == QLatin1String(";")))
+                    break;
+                // A word right after an operand is the next clause; after an operator or at
+                // the start it is a column or a function of the pattern.
+                if (kind == Tok::Word && last >= 0 && t[last].kind != Tok::Op && t[last].kind != Tok::Dot)
+                    break;
+                if (kind == Tok::Word && ends.contains(t[k].text.toLower()))
+                    break;
+                if (kind == Tok::Op && t[k].text != QLatin1String("&") && t[k].text != QLatin1String("||") &&
+                    t[k].text != QLatin1String("+"))
+                    break;
+            }
+            last = k;
+        }
+        return last;
+    };
     std::vector<Frame> frames(1);
     int derived = 0;
     const int first = nextSig(-1);
@@ -829,6 +864,10 @@ QString translate(const QString &jetSql, const QSet<QString> &dateColumns, bool 
                 frames.back().inOrder = true;
             } else if (server && w == QLatin1String("like")) {
                 tok.text = QStringLiteral("ILIKE"); // Jet's Like ignores case, also on computed texts
+                // The file's Like has no escape character; the server's would read a backslash
+                // in a searched text as one.
+                if (const int end = patternEnd(i); end >= 0 && !isWord(nextSig(end), "escape"))
+                    t[end].after += QStringLiteral(" ESCAPE ''");
                 // A column and a plain prefix, as in drawing today's document number: a range
                 // beside it lets the column's index find the rows (ILIKE alone reads them all).
                 static const QRegularExpression prefixOnly(QStringLiteral("^'([A-Za-z0-9]+)%'$"));

@@ -47,7 +47,7 @@ bool CreateDefaultDatabase(const QString &filePath, QString *error)
             return false;
         if (!c.tableColumns(QStringLiteral("OperList")).isEmpty()) {
             if (error)
-                *error = QStringLiteral("数据库已存在：") + filePath;
+                *error = QStringLiteral("数据库已存在：") + Connection::ShownTarget(filePath);
             return false;
         }
         try {
@@ -234,13 +234,72 @@ void coveringIndexes(Connection &c)
                                                "ANALYZE ix_XYbillD_code;"));
 }
 
+// Price and characteristic codes were drawn by two counters at once on the server. Before
+// they become unique (a characteristic's code within its kind), every later holder of a code
+// gets the next free serial of its width (or a suffix), and the log says which.
+void renumberSerialDuplicates(Connection &c, const QString &table, const QString &scope, int width)
+{
+    const QString key = scope.isEmpty() ? QStringLiteral("F_code") : scope + QStringLiteral(", F_code");
+    const ResultSet rs = c.select(QStringLiteral("select F_ID, %2 from %1 where F_code <> '' and (%2) in (select %2 "
+                                                 "from %1 where F_code <> '' group by %2 having count(*) > 1) "
+                                                 "order by %2, F_ID")
+                                      .arg(table, key));
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const int codeAt = scope.isEmpty() ? 1 : 2;
+    QString group;
+    for (const Row &r : rs.rows) {
+        const QString holder = (scope.isEmpty() ? QString() : r.value(1).toString() + QLatin1Char('\n')) +
+                               r.value(codeAt).toString().toLower();
+        if (holder != group) {
+            group = holder; // the first holder keeps it
+            continue;
+        }
+        const QString code = r.value(codeAt).toString();
+        const QString same = scope.isEmpty() ? QString() : QStringLiteral(" and %1 = :s").arg(scope);
+        const QVariantMap p = scope.isEmpty() ? QVariantMap() : QVariantMap{{QStringLiteral("s"), r.value(1)}};
+        QString fresh;
+        if (code.size() == width && digits.match(code).hasMatch()) {
+            int highest = 0;
+            for (const Row &h : c.select(QStringLiteral("select F_code from %1 where F_code <> ''").arg(table) + same,
+                                         p)
+                                    .rows) {
+                const QString other = h.value(0).toString();
+                if (other.size() == width && digits.match(other).hasMatch())
+                    highest = std::max(highest, other.toInt());
+            }
+            if (QString::number(highest + 1).size() <= width)
+                fresh = QStringLiteral("%1").arg(highest + 1, width, 10, QLatin1Char('0'));
+        }
+        auto holds = [&](const QString &candidate) {
+            QVariantMap q = p;
+            q.insert(QStringLiteral("c"), candidate);
+            return c.scalar(QStringLiteral("select count(*) from %1 where F_code = :c").arg(table) + same, q).toInt() >
+                   0;
+        };
+        for (int n = 2; fresh.isEmpty() || holds(fresh); ++n)
+            fresh = code + QLatin1Char('-') + QString::number(n);
+        c.exec(QStringLiteral("update %1 set F_code = :c where F_ID = :id").arg(table),
+               {{QStringLiteral("c"), fresh}, {QStringLiteral("id"), r.value(0)}});
+        addLog(c, QStringLiteral("重复编号 %1 已改为 %2").arg(code, fresh));
+    }
+}
+
+void uniqueSerialCodes(Connection &c)
+{
+    renumberSerialDuplicates(c, QStringLiteral("t_FWprice"), QString(), 6);
+    renumberSerialDuplicates(c, QStringLiteral("t_YWcode"), QStringLiteral("F_flag"), 3);
+    c.execScript(QStringLiteral(
+        "CREATE UNIQUE INDEX IF NOT EXISTS ux_t_FWprice_code ON t_FWprice(F_code) WHERE F_code <> '';"
+        "CREATE UNIQUE INDEX IF NOT EXISTS ux_t_YWcode_code ON t_YWcode(F_flag, F_code) WHERE F_code <> '';"));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &SchemaSteps()
 {
     // Version 1 is the schema of resources/schema.sql.
-    static const std::vector<SchemaStep> steps{
-        {2, uniqueNumbers}, {3, canonicalDates}, {4, listIndexes}, {5, coveringIndexes}};
+    static const std::vector<SchemaStep> steps{{2, uniqueNumbers},   {3, canonicalDates},   {4, listIndexes},
+                                               {5, coveringIndexes}, {6, uniqueSerialCodes}};
     return steps;
 }
 

@@ -84,22 +84,17 @@ Connection::Server::~Server() { PQfinish(m_conn); }
 std::unique_ptr<Connection::Server> Connection::Server::open(const QString &uri, QString *error, bool create)
 {
     auto s = std::make_unique<Server>();
-    s->m_conn = PQconnectdb(uri.toUtf8().constData());
+    s->m_uri = uri.toUtf8();
+    s->m_conn = PQconnectdb(s->m_uri.constData());
     if (PQstatus(s->m_conn) != CONNECTION_OK) {
         if (error)
             *error = connectFailure(pgText(PQerrorMessage(s->m_conn)));
         return nullptr;
     }
-    PQsetClientEncoding(s->m_conn, "UTF8");
     PQsetNoticeProcessor(
         s->m_conn, [](void *, const char *) {}, nullptr);
     try {
-        // The counter's statements are short: starting parallel workers costs them more
-        // than it saves. A shop's database stays in the server's memory, where reading by
-        // index costs about what reading in order does: the lists then join orders to their
-        // lines by index instead of hashing every line of ten years.
-        s->execNative(QStringLiteral("SET client_min_messages = warning; SET max_parallel_workers_per_gather = 0; "
-                                     "SET random_page_cost = 1.1"));
+        s->setUpSession();
         Result tables{s->runNative("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")};
         if (!create && std::atoi(PQgetvalue(tables.r, 0, 0)) == 0) {
             if (error)
@@ -120,6 +115,61 @@ std::unique_ptr<Connection::Server> Connection::Server::open(const QString &uri,
         return nullptr;
     }
     return s;
+}
+
+void Connection::Server::setUpSession()
+{
+    PQsetClientEncoding(m_conn, "UTF8");
+    // The counter's statements are short: starting parallel workers costs them more
+    // than it saves. A shop's database stays in the server's memory, where reading by
+    // index costs about what reading in order does: the lists then join orders to their
+    // lines by index instead of hashing every line of ten years. A row another counter
+    // holds is waited for as long as the file waits for its write lock, then the save is
+    // refused with the busy text instead of hanging the counter.
+    execNative(QStringLiteral("SET client_min_messages = warning; SET max_parallel_workers_per_gather = 0; "
+                              "SET random_page_cost = 1.1; SET lock_timeout = '5s'"));
+    m_today = QDate();
+}
+
+bool Connection::Server::lost() const { return PQstatus(m_conn) != CONNECTION_OK; }
+
+void Connection::Server::reopen()
+{
+    PQfinish(m_conn);
+    m_conn = PQconnectdb(m_uri.constData());
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DbError(ServerFaultText("08006", pgText(PQerrorMessage(m_conn))));
+    PQsetNoticeProcessor(
+        m_conn, [](void *, const char *) {}, nullptr);
+    try {
+        setUpSession();
+        for (const QString &script : std::as_const(m_tempScripts))
+            execNative(script);
+    } catch (const DbError &) {
+        // Half set up is not open: the next action tries again.
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+    m_columns.clear();
+    m_tablesRead.clear();
+    if (!m_told && onLink)
+        onLink(true);
+    m_told = true;
+}
+
+void Connection::Server::fail(PGresult *r)
+{
+    const QString msg = pgText(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+    const QByteArray state = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
+    PQclear(r);
+    const bool gone = PQstatus(m_conn) != CONNECTION_OK;
+    if (gone && m_told) {
+        m_told = false;
+        if (onLink)
+            onLink(false);
+    }
+    throw DbError(ServerFaultText(gone ? "08006" : state.constData(), msg));
 }
 
 void Connection::Server::learnNames(const QStringList &names)
@@ -162,12 +212,8 @@ PGresult *Connection::Server::runNative(const QByteArray &sql, int nParams, cons
     PGresult *r = nParams == 0 ? PQexec(m_conn, sql.constData())
                                : PQexecParams(m_conn, sql.constData(), nParams, nullptr, values, nullptr, nullptr, 0);
     const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const QString msg = pgText(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
-        const QByteArray state = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
-        PQclear(r);
-        throw DbError(ServerFaultText(PQstatus(m_conn) == CONNECTION_BAD ? "08006" : state.constData(), msg));
-    }
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail(r);
     return r;
 }
 
@@ -207,12 +253,9 @@ PGresult *Connection::Server::run(const QString &jetSql, const QVariantMap &para
         PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const QString msg = pgText(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
-        const QByteArray state = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
-        PQclear(r);
         if (guarded && PQstatus(m_conn) == CONNECTION_OK)
             PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT jet_statement; RELEASE SAVEPOINT jet_statement"));
-        throw DbError(ServerFaultText(PQstatus(m_conn) == CONNECTION_BAD ? "08006" : state.constData(), msg));
+        fail(r);
     }
     if (guarded)
         Result{runNative("RELEASE SAVEPOINT jet_statement")};
@@ -306,6 +349,10 @@ void Connection::Server::execScript(const QString &sqliteSql)
         return;
     learnNames(names);
     execNative(script);
+    static const QRegularExpression temp(QStringLiteral("^\\s*create\\s+temp(orary)?\\s+table\\s+if\\s+not\\s+exists\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (temp.match(sqliteSql).hasMatch() && !m_tempScripts.contains(script))
+        m_tempScripts << script;
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sqliteSql).hasMatch()) {
@@ -341,7 +388,11 @@ qint64 Connection::Server::lastInsertId()
     return id;
 }
 
-bool Connection::Server::inTransaction() const { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+// A broken link holds no transaction any more: the server ended it when the session went.
+bool Connection::Server::inTransaction() const
+{
+    return PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+}
 
 QStringList Connection::Server::tableColumns(const QString &table)
 {

@@ -280,7 +280,7 @@ void TfrmHYcltEdit::Button1Click()
         ShowMess(QStringLiteral("会员密码跟确认密码不一致，请重新输入！"), MessQuestion);
         edtHYpass->setFocus();
         return;
-    case MemberStore::SaveOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case MemberStore::SaveOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case MemberStore::SaveOutcome::Saved: break;
     }
     edtCode->setText(rec.code);

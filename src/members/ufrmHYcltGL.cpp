@@ -443,7 +443,7 @@ void TfrmHYcltGL::tbDelClick()
                  MessQuestion) == 2)
         return;
     if (MemberStore(*dmData).Delete(code) != MemberStore::DeleteOutcome::Deleted) {
-        ShowMess(DmText::SaveFailed, MessError);
+        ShowMess(SaveFailureText(), MessError);
         return;
     }
     ShowMess(QStringLiteral("删除会员资料成功！"), MessInfo);

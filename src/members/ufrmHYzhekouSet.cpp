@@ -220,7 +220,7 @@ void TDLGaddSet2::Button1Click()
     case LevelStore::SaveOutcome::BadRate: refuse(QStringLiteral("折扣率不能为0！"), rceRate); return;
     case LevelStore::SaveOutcome::BadInterval: refuse(QStringLiteral("区间下限必须大于区间上限！"), rceBegin); return;
     case LevelStore::SaveOutcome::DuplicateCode: refuse(QStringLiteral("等级编号重复，请重新输入！"), edtCode); return;
-    case LevelStore::SaveOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case LevelStore::SaveOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case LevelStore::SaveOutcome::Saved: break;
     }
     m_screen->OpenList(rec.code.trimmed());

@@ -165,7 +165,7 @@ void TFrmLimitGl::btnSaveClick()
         ShowMess(QStringLiteral("操作员名称重复，请重新输入！"), MessInfo);
         cbbName->setFocus();
         return;
-    case OperatorStore::SaveOutcome::Failed: ShowMess(DmText::SaveFailed, MessError); return;
+    case OperatorStore::SaveOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case OperatorStore::SaveOutcome::Saved: break;
     }
     Q_EMIT saved(rec.name.trimmed());

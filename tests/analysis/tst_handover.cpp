@@ -90,6 +90,21 @@ private Q_SLOTS:
         QCOMPARE(next.edtOperName->text(), QStringLiteral("clerk"));
     }
 
+    // A save that fails tells the clerk what failed, and the window stays for another try.
+    void failedSaveSaysWhy()
+    {
+        Shop db;
+        db.exec(QStringLiteral("PRAGMA query_only = 1"));
+        MessageRecorder rec;
+        TfrmEmpJBgl w;
+        ModalScript script;
+        script.then(logIn(QStringLiteral("clerk"), QStringLiteral("Pw")));
+        w.btnOK->click();
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{QStringLiteral("数据库文件为只读，无法保存！"), 3}}));
+        QCOMPARE(w.result(), 0);
+        QCOMPARE(db.dm().ScalarInt(QStringLiteral("select count(*) from t_JBrec")), 1);
+    }
+
     // Moving the start recomputes the sums, so the stored figures match the stored period.
     void sumsFollowThePickers()
     {

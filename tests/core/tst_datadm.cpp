@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include <QComboBox>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 class TestDataDm : public QObject {
     Q_OBJECT
@@ -24,6 +26,12 @@ private Q_SLOTS:
         QTest::newRow("other day ignored") << "XY" << QStringList{"XY20240104007"} << "XY20240105001";
         QTest::newRow("member, beside the walk-in one") << "HY" << QStringList{"HY20240105002"} << "HY20240105003";
         QTest::newRow("compensation") << "TP" << QStringList{"TP20240105001"} << "TP20240105002";
+        // Card numbers typed in the shape of the day's series do not block it.
+        QTest::newRow("typed letters after the day")
+            << "HY" << QStringList{"HY20240105004", "HY20240105abc"} << "HY20240105005";
+        QTest::newRow("typed longer number") << "HY" << QStringList{"HY202401059999"} << "HY20240105001";
+        QTest::newRow("typed 999: lowest free")
+            << "HY" << QStringList{"HY20240105999", "HY20240105001", "hy20240105002"} << "HY20240105003";
     }
     void datedCode()
     {
@@ -42,6 +50,12 @@ private Q_SLOTS:
                              : prefix == QLatin1String("HY") ? NextMemberCode(db.dm())
                                                              : NextCompensationCode(db.dm());
         QCOMPARE(code, expected);
+        // The same number is claimed inside a save.
+        const DocumentSeries series = prefix == QLatin1String("XY")   ? DocumentSeries::Order
+                                      : prefix == QLatin1String("HY") ? DocumentSeries::Member
+                                                                      : DocumentSeries::Compensation;
+        TransactionGuard tx(db.cnn());
+        QCOMPARE(ClaimDocumentCode(db.dm(), series, existing.value(existing.size() - 1)), expected);
     }
 
     void orderNumberIsUnique()
@@ -72,6 +86,42 @@ private Q_SLOTS:
         }
         // A failing query issues nothing either.
         QVERIFY_THROWS_EXCEPTION(DbError, db.dm().NextSerialCode(QStringLiteral("select max(F_code) from nosuch"), 3));
+    }
+
+    // Two counters add price items at once, each drawing its code inside its save.
+    void twoCountersDrawDistinctPriceCodes()
+    {
+        TempDb db;
+        std::atomic<int> failures{0};
+        auto counter = [&](const QString &name) {
+            TdmData dm;
+            if (!dm.ConnectTo(db.dbFile())) {
+                failures += 200;
+                return;
+            }
+            for (int i = 0; i < 200; ++i) {
+                try {
+                    TransactionGuard tx(dm.ADOcnn);
+                    const QString code = dm.NextSerialCode(QStringLiteral("select max(F_code) from t_FWprice "), 6);
+                    dm.Exec(QStringLiteral("insert into t_FWprice(F_code,F_name) values(:c,:n)"),
+                            {{QStringLiteral("c"), code}, {QStringLiteral("n"), name}});
+                    tx.commit();
+                } catch (const DbError &) {
+                    ++failures;
+                }
+            }
+        };
+        std::thread a(counter, QStringLiteral("甲")), b(counter, QStringLiteral("乙"));
+        a.join();
+        b.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(db.dm().QueryInt(QStringLiteral("select count(distinct F_code) from t_FWprice")), 400);
+        QCOMPARE(db.dm().QueryString(QStringLiteral("select max(F_code) from t_FWprice")), QStringLiteral("000400"));
+        // The unique indexes stand behind the draw.
+        QVERIFY_THROWS_EXCEPTION(DbError, db.cnn().exec(QStringLiteral("insert into t_FWprice(F_code) values('000007')")));
+        db.exec(QStringLiteral("insert into t_YWcode(F_code,F_name,F_flag) values('001','a',1),('001','a',2)"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.cnn().exec(QStringLiteral("insert into t_YWcode(F_code,F_flag) values('001',2)")));
     }
 
     void serialCode()

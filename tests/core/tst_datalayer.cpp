@@ -1,5 +1,6 @@
 // Nested saves and a data layer that fails loudly.
 #include "DataDm.h"
+#include "RowCheck.h"
 #include "TestSupport.h"
 #include <QUrlQuery>
 #include <QtTest>
@@ -168,6 +169,152 @@ private Q_SLOTS:
                      QStringList{"XY3"});
         }
         QCOMPARE(walked, (QStringList{"西装", "衬衫", "大衣"}));
+    }
+
+    // A failed save tells the clerk what failed, on either engine.
+    void saveFailureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("another counter holds the member") << "held" << "数据库正被其他操作员使用，请稍后重试！";
+        QTest::newRow("read-only database") << "readonly" << "数据库文件为只读，无法保存！";
+        QTest::newRow("row changed meanwhile") << "changed" << ChangedByOtherText;
+        QTest::newRow("cause unknown") << "broken" << "保存失败，请检测数据库连接！";
+    }
+    void saveFailureSaysWhy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        TempDb db;
+        TdmData other;
+        QVERIFY(other.ConnectTo(db.dbFile()));
+        const qint64 walkIn = db.dm().ScalarInt(QStringLiteral("select F_ID from t_client where F_code = '000000'"));
+        std::unique_ptr<TransactionGuard> holder;
+        if (fault == QLatin1String("held")) {
+            holder = std::make_unique<TransactionGuard>(other.ADOcnn);
+            other.Exec(QStringLiteral("update t_client set F_XFnum = F_XFnum + 1 where F_ID = :id"),
+                       {{QStringLiteral("id"), walkIn}});
+        } else if (fault == QLatin1String("readonly")) {
+            db.cnn().execNative(db.onServer() ? QStringLiteral("SET default_transaction_read_only = on")
+                                              : QStringLiteral("PRAGMA query_only = 1"));
+        } else if (fault == QLatin1String("changed")) {
+            other.Exec(QStringLiteral("update t_client set F_name = '改名' where F_ID = :id"),
+                       {{QStringLiteral("id"), walkIn}});
+        }
+        // An earlier failure, told already, is not this save's cause.
+        QVERIFY_THROWS_EXCEPTION(DbError, db.dm().Scalar(QStringLiteral("select F_code from nosuch")));
+        try {
+            TransactionGuard tx(db.cnn());
+            if (fault == QLatin1String("changed"))
+                RequireRowAsRead(db.dm(), QStringLiteral("t_client"), walkIn,
+                                 {{QStringLiteral("F_name"), QStringLiteral("散客")}});
+            db.dm().Exec(fault == QLatin1String("broken") ? QStringLiteral("update nosuch set F_XFnum = 1")
+                                                          : QStringLiteral("update t_client set F_XFnum = 9 where "
+                                                                           "F_ID = :id"),
+                         {{QStringLiteral("id"), walkIn}});
+            tx.commit();
+            QFAIL("saved");
+        } catch (const DbError &) {
+        }
+        QCOMPARE(SaveFailureText(), told);
+        holder.reset();
+        QCOMPARE(other.ScalarInt(QStringLiteral("select count(*) from t_client where F_XFnum = 9")), 0);
+    }
+
+    // A NUL would cut a text short on the server; both engines refuse it whole.
+    void nulIsRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("bound value") << "insert into LogRec(F_OperType) values(:v)" << QStringLiteral("前") + QChar(0) + "后";
+        QTest::newRow("pasted into the statement")
+            << QStringLiteral("insert into LogRec(F_OperType) values('a") + QChar(0) + "b')" << QString();
+        QTest::newRow("searched text") << "select count(*) from LogRec where F_OperType Like :v"
+                                       << QStringLiteral("%") + QChar(0) + "%";
+    }
+    void nulIsRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, value);
+        TempDb db;
+        try {
+            db.cnn().exec(sql, {{QStringLiteral("v"), value}});
+            QFAIL("a text with a NUL went through");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), NulRefusedText);
+        }
+        QCOMPARE(count(db, QStringLiteral("LogRec")), 0);
+        // Other texts go on as typed.
+        db.cnn().exec(QStringLiteral("insert into LogRec(F_OperType) values(:v)"), {{QStringLiteral("v"), QStringLiteral("a\\b\tc")}});
+        QCOMPARE(db.dm().QueryString(QStringLiteral("select F_OperType from LogRec")), QStringLiteral("a\\b\tc"));
+    }
+
+    // The server's link breaks (the server restarted, the session was ended): the next
+    // statement says so, the program does not claim to be connected, and a later action
+    // opens the link again once the server takes it. A save in progress is not carried over.
+    void serverLinkOpenedAgain()
+    {
+        if (TestServerUri().isEmpty())
+            QSKIP("needs the test server");
+        TempDb db;
+        TdmData &dm = db.dm();
+        const QString database = QUrl(db.dbFile()).path().mid(1);
+        Connection admin;
+        QVERIFY(admin.open(TestServerUri(), nullptr, true));
+        auto endSession = [&] {
+            admin.execNative(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                                            "datname = '%1'")
+                                 .arg(database));
+        };
+        auto allowConnections = [&](bool allow) {
+            admin.execNative(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                                 .arg(database, allow ? QStringLiteral("true") : QStringLiteral("false")));
+        };
+        const QString gone = QStringLiteral("与数据库服务器的连接已断开，请稍后重试！");
+        // Scratch rows of this counter stay out of the shared table of the same name.
+        db.cnn().execScript(
+            QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tempCode (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "F_code TEXT COLLATE NOCASE)"));
+        QVERIFY(dm.IsConnected);
+
+        endSession();
+        allowConnections(false);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                dm.Scalar(QStringLiteral("select count(*) from t_client"));
+                QFAIL("a statement ran on a broken link");
+            } catch (const DbError &e) {
+                QVERIFY2(e.text().startsWith(gone), qPrintable(e.text()));
+            }
+            QVERIFY(!dm.IsConnected);
+            QVERIFY(dm.ADOcnn.linkLost());
+        }
+        allowConnections(true);
+        QCOMPARE(dm.ScalarInt(QStringLiteral("select count(*) from t_client where F_code = '000000'")), 1);
+        QVERIFY(dm.IsConnected);
+        dm.Exec(QStringLiteral("insert into tempCode(F_code) values('000101')"));
+        QCOMPARE(dm.ScalarInt(QStringLiteral("select count(*) from main.tempCode")), 0);
+
+        // A save whose link breaks half-way fails to the end, and nothing of it is stored.
+        try {
+            TransactionGuard tx(db.cnn());
+            dm.Exec(QStringLiteral("insert into LogRec(F_OperType) values('前半')"));
+            endSession();
+            try {
+                dm.Exec(QStringLiteral("insert into LogRec(F_OperType) values('后半')"));
+                QFAIL("the save went on");
+            } catch (const DbError &) {
+            }
+            dm.Exec(QStringLiteral("insert into LogRec(F_OperType) values('再试')"));
+            tx.commit();
+            QFAIL("the save was committed");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().startsWith(gone), qPrintable(e.text()));
+        }
+        QCOMPARE(SaveFailureText(), gone);
+        QCOMPARE(db.cnn().transactionDepth(), 0);
+        QCOMPARE(count(db, QStringLiteral("LogRec")), 0);
+        QVERIFY(dm.IsConnected);
     }
 
     // A server that will not have us says why, in words the clerk can act on.

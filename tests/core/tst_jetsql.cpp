@@ -27,6 +27,8 @@ private slots:
     void statements();
     void translationText_data();
     void translationText();
+    void backslashSearches_data();
+    void backslashSearches();
     void serverTranslationText_data();
     void serverTranslationText();
     void failures_data();
@@ -376,6 +378,47 @@ void TestJetSql::translationText()
     QCOMPARE(JetToSqlite(jet), expected);
 }
 
+// A backslash in a searched text is a backslash on either engine (the file's Like has no
+// escape character), also in a pattern put together or bound.
+void TestJetSql::backslashSearches_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QString>("pattern"); // bound as :p
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("literal") << R"(select F_ID from s where F_name Like '%\data%' order by F_ID)" << QString()
+                             << QStringList{"1"};
+    QTest::newRow("backslash before a wildcard")
+        << R"(select F_ID from s where (F_name Like 'x\_y' and F_ID > 0) order by F_ID)" << QString() << QStringList{"3"};
+    QTest::newRow("ends in a backslash") << R"(select F_ID from s where F_name like '%\')" << QString()
+                                         << QStringList{"5"};
+    QTest::newRow("not like") << R"(select F_ID from s where not F_name Like '%\%' order by F_ID)" << QString()
+                              << QStringList{"2", "4"};
+    QTest::newRow("bound") << "select F_ID from s where F_name Like :p order by F_ID" << R"(x\_y)"
+                           << QStringList{"3"};
+    QTest::newRow("put together") << "select F_ID from s where F_name Like '%' & :p & '%' or F_ID = 0 order by F_ID"
+                                  << R"(\data)" << QStringList{"1"};
+    QTest::newRow("in a list of columns")
+        << R"(select F_ID, iif(F_name like '%\%', 1, 0) from s where F_ID < 3 order by F_ID)" << QString()
+        << QStringList{"1|1", "2|0"};
+}
+
+void TestJetSql::backslashSearches()
+{
+    QFETCH(QString, jet);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+    m_c.execScript(R"(
+        drop table if exists s;
+        create table s (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, F_name TEXT COLLATE NOCASE);
+        insert into s(F_name) values ('C:\data\1'), ('C:data1'), ('x\_y'), ('x_y'), ('D:\');
+    )");
+    QStringList rows;
+    QString error;
+    QVERIFY2(run(jet, &rows, &error, pattern.isNull() ? QVariantMap() : QVariantMap{{"p", pattern}}),
+             qPrintable(error));
+    QCOMPARE(rows, expected);
+}
+
 void TestJetSql::serverTranslationText_data()
 {
     QTest::addColumn<QString>("jet");
@@ -386,16 +429,21 @@ void TestJetSql::serverTranslationText_data()
     QTest::newRow("brackets, Like, iif, today")
         << "select [F_ID], iif(F_day < date(), 'a', (1)) from [t] where F_name like 'x%'"
         << "select F_ID, (CASE WHEN F_day < '2024-12-30'::text THEN 'a' ELSE (1) END) from t where (F_name ILIKE 'x%' "
-           "AND F_name::citext >= 'x' AND F_name::citext < 'y')";
+           "ESCAPE '' AND F_name::citext >= 'x' AND F_name::citext < 'y')";
     // A plain prefix gets a range the column's index can use; a 9 carries to the digit before.
     QTest::newRow("prefix range")
         << "select max(m.F_code) from XYbillM as m where m.F_code Like 'XY20261219%' or not F_code Like 'a%'"
-        << "select max(m.F_code) from XYbillM as m where (m.F_code ILIKE 'XY20261219%' AND m.F_code::citext >= "
-           "'xy20261219' AND m.F_code::citext < 'xy2026122') or not (F_code ILIKE 'a%' AND F_code::citext >= 'a' AND "
-           "F_code::citext < 'b')";
+        << "select max(m.F_code) from XYbillM as m where (m.F_code ILIKE 'XY20261219%' ESCAPE '' AND m.F_code::citext "
+           ">= 'xy20261219' AND m.F_code::citext < 'xy2026122') or not (F_code ILIKE 'a%' ESCAPE '' AND F_code::citext "
+           ">= 'a' AND F_code::citext < 'b')";
     QTest::newRow("no range: not like, wildcards inside, nothing to step")
         << "select 1 from t where F_a not like 'x%' and F_b like '%x%' and F_c like 'zz9%'"
-        << "select 1 from t where F_a not ILIKE 'x%' and F_b ILIKE '%x%' and F_c ILIKE 'zz9%'";
+        << "select 1 from t where F_a not ILIKE 'x%' ESCAPE '' and F_b ILIKE '%x%' ESCAPE '' and F_c ILIKE 'zz9%' "
+           "ESCAPE ''";
+    QTest::newRow("no escape character, also after a pattern put together")
+        << "select 1 from t where F_a like '%' & :p & '%' and (F_b like m.F_c) or F_d like 'a' escape '!'"
+        << "select 1 from t where F_a ILIKE '%' || $1 || '%' ESCAPE '' and (F_b ILIKE m.F_c ESCAPE '') or F_d ILIKE "
+           "'a' escape '!'";
 }
 
 void TestJetSql::serverTranslationText()

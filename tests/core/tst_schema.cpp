@@ -140,11 +140,39 @@ private Q_SLOTS:
                            "delete from sqlite_stat1 where tbl = 'XYbillM';"
                            "insert into sqlite_stat1 values('XYbillM', 'ix_XYbillM_open', '485440 1001 1001');"));
         UpgradeSchema(c, SchemaSteps());
-        QCOMPARE(c.schemaVersion(), 5);
+        QCOMPARE(c.schemaVersion(), CurrentSchemaVersion);
         QCOMPARE(c.scalar(QStringLiteral("select stat from sqlite_stat1 where idx = 'ix_XYbillM_open'")).toString(),
                  QStringLiteral("485440 1001 1001"));
         QCOMPARE(
             c.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'ix_XYbillM_walkin'")).toInt(), 1);
+    }
+
+    // Price and characteristic codes drawn twice by two counters get fresh ones before the
+    // codes become unique; the log says which.
+    void duplicateCodesRenumbered()
+    {
+        TempDb db;
+        Connection &c = db.cnn();
+        c.execScript(QStringLiteral("DROP INDEX ux_t_FWprice_code; DROP INDEX ux_t_YWcode_code;"));
+        c.execScript(QStringLiteral(
+            "insert into t_FWprice(F_code,F_name) values('000001','a'),('000001','b'),('000002','c'),('A1','d'),"
+            "('a1','e'),('','f'),('','g');"
+            "insert into t_YWcode(F_code,F_name,F_flag) values('001','x',1),('001','y',1),('001','z',2);"));
+        c.setSchemaVersion(5);
+        UpgradeSchema(c);
+        QCOMPARE(c.schemaVersion(), CurrentSchemaVersion);
+        auto codes = [&](const QString &sql) {
+            QStringList out;
+            for (const Row &r : c.select(sql).rows)
+                out << r.value(0).toString();
+            return out;
+        };
+        QCOMPARE(codes(QStringLiteral("select F_code from t_FWprice order by F_ID")),
+                 (QStringList{"000001", "000003", "000002", "A1", "a1-2", "", ""}));
+        QCOMPARE(codes(QStringLiteral("select F_code from t_YWcode order by F_ID")),
+                 (QStringList{"001", "002", "001"}));
+        QVERIFY(db.logTexts().contains(QStringLiteral("重复编号 000001 已改为 000003")));
+        QVERIFY_THROWS_EXCEPTION(DbError, c.exec(QStringLiteral("insert into t_FWprice(F_code) values('a1-2')")));
     }
 
     void refusals_data()

@@ -26,12 +26,15 @@ private:
         return ServerDatabaseUri(TestServerUri(), m_serverDbs.last());
     }
 
-    static int copy(const QString &from, const QString &to, QString *log)
+    // The tool's standard error into log, its standard output into printed.
+    static int copy(const QString &from, const QString &to, QString *log, QString *printed = nullptr)
     {
         QProcess p;
         p.start(QStringLiteral(CORVANE_SQL_BIN), {QStringLiteral("--copy"), from, to});
         p.waitForFinished(120000);
         *log = QString::fromUtf8(p.readAllStandardError());
+        if (printed)
+            *printed = QString::fromUtf8(p.readAllStandardOutput());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
@@ -110,6 +113,40 @@ private Q_SLOTS:
         // New rows continue after the copied numbers.
         mid.exec(QStringLiteral("insert into LogRec(F_EmpName, F_OperType) values('admin', 'x')"));
         QVERIFY(mid.lastInsertId() > value(src, QStringLiteral("select max(F_ID) from LogRec")).toLongLong());
+    }
+
+    void shownTargetHidesThePassword_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("in the user part") << "postgresql://counter:s3cret@shop-server:5432/tolmira"
+                                          << "postgresql://counter@shop-server:5432/tolmira";
+        QTest::newRow("among the settings") << "postgres://shop-server/tolmira?user=c&password=s3cret&sslmode=require"
+                                            << "postgres://shop-server/tolmira?user=c&sslmode=require";
+        QTest::newRow("percent-encoded name, last") << "postgresql:///tolmira?host=/tmp&p%61ssword=s3cret"
+                                                    << "postgresql:///tolmira?host=/tmp";
+        QTest::newRow("a file") << "/shop/data/Tolmira.db" << "/shop/data/Tolmira.db";
+    }
+    void shownTargetHidesThePassword()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, shown);
+        QCOMPARE(Connection::ShownTarget(target), shown);
+    }
+
+    // What the tool prints, done or refused, never holds the server's password.
+    void copyPrintsNoPassword()
+    {
+        if (TestServerUri().isEmpty())
+            QSKIP("needs the test server");
+        const QString target = newTarget(QStringLiteral("secret")) + QStringLiteral("&password=Sesame4711");
+        QString log, printed;
+        QCOMPARE(copy(m_source, target, &log, &printed), 0);
+        QVERIFY2(printed.contains(QStringLiteral("copied")), qPrintable(printed));
+        QVERIFY2(!(log + printed).contains(QStringLiteral("Sesame4711")), qPrintable(log + printed));
+        QVERIFY(copy(m_source, target, &log, &printed) != 0);
+        QVERIFY2(log.contains(QStringLiteral("已存在")), qPrintable(log));
+        QVERIFY2(!(log + printed).contains(QStringLiteral("Sesame4711")), qPrintable(log + printed));
     }
 
     void refused_data()
