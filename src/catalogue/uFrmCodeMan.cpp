@@ -188,9 +188,11 @@ void TFrmCodeMan::tbSaveClick()
     closeCellEditor(true);
     try {
         OptionStore(*dmData).SaveBatch(*QryCode, m_type);
-    } catch (const DbError &) {
-        // The rows stay as typed, ready for another try.
-        ShowMess(DmText::SaveFailed, MessError);
+    } catch (const DbError &e) {
+        // The rows stay as typed: after a conflict the clerk cancels, refreshes and types
+        // them again; after another failure tries again.
+        const QString text = SaveFailureText(e);
+        ShowMess(text, text == ChangedByOtherText ? MessWarning : MessError);
         return;
     }
     setEditing(false);
@@ -224,8 +226,16 @@ void TFrmCodeMan::tbDelClick()
     QryCode->deleteRecord();
     try {
         OptionStore(*dmData).SaveBatch(*QryCode, m_type);
-    } catch (const DbError &) {
-        ShowMess(DmText::DeleteFailed, MessError);
+    } catch (const DbError &e) {
+        if (SaveFailureText(e) == ChangedByOtherText) {
+            // Nothing was deleted; the page shows the options as they are now.
+            ShowMess(ChangedByOtherText, MessWarning);
+            openPage();
+            return;
+        }
+        const QString cause = SaveFailureText(e);
+        ShowMess(cause == DmText::SaveFailed ? DmText::DeleteFailed : DmText::DeleteFailed + QLatin1Char('\n') + cause,
+                 MessError);
         QryCode->cancelUpdates();
     }
 }
