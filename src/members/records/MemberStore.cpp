@@ -211,9 +211,12 @@ MemberStore::SaveOutcome MemberStore::Save(MemberRecord &rec, const QString &con
                                "F_editDate = :editDate Where F_ID = :ID"),
                 p));
         }
+        // The row as stored, for a further save of the same record.
+        const QVariantMap stored = LockRow(m_dm, QStringLiteral("t_client"), id, editorColumns());
         tx.commit();
         rec.id = id;
         rec.code = code;
+        rec.asRead = stored;
     } catch (const DbError &e) {
         return isConflict(e) ? SaveOutcome::Changed : SaveOutcome::Failed;
     }

@@ -108,7 +108,8 @@ public:
     // The editor's save: new member when rec.id is 0, else the row of rec.id, which must still
     // hold rec.asRead (Changed: another counter changed or deleted it; its balance and totals
     // do not count). The code is checked inside the write transaction: a code held by another
-    // row is replaced by the next free one, and rec.code tells which code was stored.
+    // row is replaced by the next free one, and rec.code tells which code was stored; rec.id
+    // and rec.asRead then are the stored row's.
     SaveOutcome Save(MemberRecord &rec, const QString &confirm);
 
     enum class DeleteOutcome { Deleted, WalkIn, Failed };
