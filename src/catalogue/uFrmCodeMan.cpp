@@ -131,7 +131,11 @@ void TFrmCodeMan::SelectPage(int page)
 
 DBGridEh *TFrmCodeMan::activeGrid() const { return static_cast<DBGridEh *>(m_grids->currentWidget()); }
 
-void TFrmCodeMan::openPage() { dmData->OpenQuery(OptionStore::PageSql(m_type), QryCode); }
+void TFrmCodeMan::openPage()
+{
+    dmData->OpenQuery(OptionStore::PageSql(m_type), QryCode);
+    m_read = OptionStore::RowsAsRead(*QryCode);
+}
 
 void TFrmCodeMan::setEditing(bool on)
 {
@@ -187,7 +191,7 @@ void TFrmCodeMan::tbSaveClick()
 {
     closeCellEditor(true);
     try {
-        OptionStore(*dmData).SaveBatch(*QryCode, m_type);
+        OptionStore(*dmData).SaveBatch(*QryCode, m_type, m_read);
     } catch (const DbError &e) {
         // The rows stay as typed: after a conflict the clerk cancels, refreshes and types
         // them again; after another failure tries again.
@@ -225,7 +229,8 @@ void TFrmCodeMan::tbDelClick()
         return;
     QryCode->deleteRecord();
     try {
-        OptionStore(*dmData).SaveBatch(*QryCode, m_type);
+        OptionStore(*dmData).SaveBatch(*QryCode, m_type, m_read);
+        m_read = OptionStore::RowsAsRead(*QryCode);
     } catch (const DbError &e) {
         if (SaveFailureText(e) == ChangedByOtherText) {
             // Nothing was deleted; the page shows the options as they are now.

@@ -7,11 +7,13 @@
 #include <thread>
 
 // Two counters' saves interleaved inside their transactions, the same way every time. The
-// first save runs on this thread and is held before its first write: it has read its row,
-// and holds it (on the server the row lock, on a file the write lock). The second save then
-// runs on a thread of its own until it waits for the first; then the first goes on, and the
-// second follows once the first has committed. Returns false when the second was never seen
-// waiting (it ran past the first, so the test proves nothing).
+// first save runs on this thread and is held inside its transaction once it holds what it
+// saves: on a file at its first statement (the transaction holds the write lock), on the
+// server at the statement after its first row lock (a select for update, or a write). The
+// second save then runs on a thread of its own until it waits for the first (for the write
+// lock, for the row lock); then the first goes on, and the second follows once the first has
+// committed. Returns false when the second was never seen waiting (it ran past the first, so
+// the test proves nothing).
 inline bool InterleaveSaves(TempDb &db, TdmData &first, const std::function<void()> &firstSave,
                             const std::function<void()> &secondSave)
 {
@@ -31,13 +33,16 @@ inline bool InterleaveSaves(TempDb &db, TdmData &first, const std::function<void
     std::atomic<bool> secondDone{false};
     bool held = false, sawWait = false;
     std::thread second;
+    bool locked = !db.onServer();
     Connection::SetStatementHook([&](Connection &c, const QString &sql) {
         if (&c != &first.ADOcnn || held)
             return;
-        const QString s = sql.trimmed().toLower();
-        if (!s.startsWith(QLatin1String("update")) && !s.startsWith(QLatin1String("insert")) &&
-            !s.startsWith(QLatin1String("delete")))
-            return;
+        if (!locked) {
+            const QString s = sql.trimmed().toLower();
+            locked = s.contains(QLatin1String(" for update")) || s.startsWith(QLatin1String("update")) ||
+                     s.startsWith(QLatin1String("insert")) || s.startsWith(QLatin1String("delete"));
+            return; // this statement takes the lock; the next one waits
+        }
         held = true;
         const int busyBefore = Connection::BusyWaits();
         second = std::thread([&] {
