@@ -9,7 +9,7 @@ namespace {
 // The columns the editor writes.
 const QStringList &editorColumns()
 {
-    static const QStringList columns{QStringLiteral("F_type"),  QStringLiteral("F_code"), QStringLiteral("F_name"),
+    static const QStringList columns{QStringLiteral("F_type"),  QStringLiteral("F_code"),  QStringLiteral("F_name"),
                                      QStringLiteral("F_unit"),  QStringLiteral("F_price"), QStringLiteral("F_rate"),
                                      QStringLiteral("F_memo1"), QStringLiteral("F_flag")};
     return columns;

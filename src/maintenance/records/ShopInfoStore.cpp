@@ -7,10 +7,10 @@ namespace {
 // The columns the screen writes, with the texts of the particulars in this order.
 const QStringList &infoColumns()
 {
-    static const QStringList columns{QStringLiteral("F_Code"),     QStringLiteral("F_Name"),  QStringLiteral("F_Manager"),
-                                     QStringLiteral("F_Phone"),    QStringLiteral("F_HandPhone"),
-                                     QStringLiteral("F_Homepage"), QStringLiteral("F_Email"), QStringLiteral("F_Enroler"),
-                                     QStringLiteral("F_Mem")};
+    static const QStringList columns{
+        QStringLiteral("F_Code"),  QStringLiteral("F_Name"),      QStringLiteral("F_Manager"),
+        QStringLiteral("F_Phone"), QStringLiteral("F_HandPhone"), QStringLiteral("F_Homepage"),
+        QStringLiteral("F_Email"), QStringLiteral("F_Enroler"),   QStringLiteral("F_Mem")};
     return columns;
 }
 } // namespace

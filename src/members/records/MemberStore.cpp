@@ -38,10 +38,10 @@ QDate storedDate(const QVariant &v)
 const QStringList &editorColumns()
 {
     static const QStringList columns{
-        QStringLiteral("F_code"),     QStringLiteral("F_name"),    QStringLiteral("F_sex"),
-        QStringLiteral("F_type"),     QStringLiteral("F_CSdate"),  QStringLiteral("F_phone"),
-        QStringLiteral("F_beginDate"), QStringLiteral("F_memo1"),  QStringLiteral("F_flag"),
-        QStringLiteral("F_HYjibie"),  QStringLiteral("F_HYzhekou"), QStringLiteral("F_HYpass"),
+        QStringLiteral("F_code"),      QStringLiteral("F_name"),     QStringLiteral("F_sex"),
+        QStringLiteral("F_type"),      QStringLiteral("F_CSdate"),   QStringLiteral("F_phone"),
+        QStringLiteral("F_beginDate"), QStringLiteral("F_memo1"),    QStringLiteral("F_flag"),
+        QStringLiteral("F_HYjibie"),   QStringLiteral("F_HYzhekou"), QStringLiteral("F_HYpass"),
         QStringLiteral("F_editDate")};
     return columns;
 }

@@ -227,7 +227,6 @@ private Q_SLOTS:
         QCOMPARE(r.code, QStringLiteral("000003"));
         QCOMPARE(store.FindByCode("000003").price, 35.5);
         QCOMPARE(db.dm().QueryInt("select count(*) from t_FWprice"), 4);
-
     }
 
     // What another counter did to a row since its screen read it: the editor's save or the
@@ -250,9 +249,11 @@ private Q_SLOTS:
             }
         }
         QTest::newRow("price: price changed, save")
-            << "price" << "update t_FWprice set F_price = 12 where F_code = '001'" << false;
+            << "price"
+            << "update t_FWprice set F_price = 12 where F_code = '001'" << false;
         QTest::newRow("option: points rate changed, save")
-            << "option" << "update t_code set F_rate = 5 where F_Name = 'A-01'" << false;
+            << "option"
+            << "update t_code set F_rate = 5 where F_Name = 'A-01'" << false;
     }
     void savesAndDeletesOnlyTheRowRead()
     {

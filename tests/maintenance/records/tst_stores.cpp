@@ -157,7 +157,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("saved");
         QTest::newRow("particulars changed") << false << "update SysInfo set F_Phone = '110'" << false;
         QTest::newRow("row deleted") << false << "delete from SysInfo" << false;
-        QTest::newRow("row made meanwhile") << true << "insert into SysInfo(F_Code,F_BakPath) values('别家','')" << false;
+        QTest::newRow("row made meanwhile")
+            << true << "insert into SysInfo(F_Code,F_BakPath) values('别家','')" << false;
         QTest::newRow("backup folder changed") << false << "update SysInfo set F_BakPath = '/srv/bak'" << true;
     }
     void shopInfoSavesOnlyWhatWasRead()
