@@ -232,13 +232,13 @@ void TFrmCodeMan::tbDelClick()
         OptionStore(*dmData).SaveBatch(*QryCode, m_type, m_read);
         m_read = OptionStore::RowsAsRead(*QryCode);
     } catch (const DbError &e) {
-        if (SaveFailureText(e) == ChangedByOtherText) {
+        const QString cause = SaveFailureText(e);
+        if (cause == ChangedByOtherText) {
             // Nothing was deleted; the page shows the options as they are now.
             ShowMess(ChangedByOtherText, MessWarning);
             openPage();
             return;
         }
-        const QString cause = SaveFailureText(e);
         ShowMess(cause == DmText::SaveFailed ? DmText::DeleteFailed : DmText::DeleteFailed + QLatin1Char('\n') + cause,
                  MessError);
         QryCode->cancelUpdates();

@@ -426,11 +426,11 @@ void TfrmHYcltGL::tbEditClick()
     TfrmHYcltEdit editor(this, 0, QryMain);
     editor.afterSave = [this](const MemberRecord &rec, bool) { reopenAt(rec.id); };
     DispFormPos(&editor, 1);
-    const int id = int(QryMain->asInteger(QStringLiteral("F_ID")));
     editor.Execute(false);
-    // Another counter changed the member: the list shows what is stored now.
+    // Another counter changed the member: the list shows what is stored now, on the member the
+    // editor showed last (its navigator moves the list).
     if (editor.HadConflict())
-        reopenAt(id);
+        reopenAt(int(QryMain->asInteger(QStringLiteral("F_ID"))));
 }
 
 void TfrmHYcltGL::tbDelClick()
