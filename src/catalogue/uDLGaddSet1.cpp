@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TDLGaddSet1::TDLGaddSet1(int kind, int editedId, const QString &code, const QString &name, QWidget *parent)
+TDLGaddSet1::TDLGaddSet1(int kind, const CharacteristicRow &row, QWidget *parent)
     : TCounterDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_kind(kind), m_id(editedId)
+      m_kind(kind), m_row(row)
 {
     setObjectName(QStringLiteral("DLGaddSet1"));
     const CharacteristicKind &k = CharacteristicStore::Texts(kind);
-    setWindowTitle(editedId > 0 ? k.editCaption : k.newCaption);
+    setWindowTitle(row.id > 0 ? k.editCaption : k.newCaption);
     NAMED(edtCode, this);
     NAMED(edtName, this);
     NAMED(Button1, QStringLiteral("确定"), this);
@@ -25,8 +25,8 @@ TDLGaddSet1::TDLGaddSet1(int kind, int editedId, const QString &code, const QStr
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
     edtCode->setReadOnly(true);
-    edtCode->setText(code);
-    edtName->setText(name);
+    edtCode->setText(row.code);
+    edtName->setText(row.name);
     edtName->setMinimumWidth(200);
 
     auto *g = new QGridLayout;
@@ -49,7 +49,7 @@ TDLGaddSet1::TDLGaddSet1(int kind, int editedId, const QString &code, const QStr
 
 void TDLGaddSet1::Button1Click()
 {
-    const auto r = CharacteristicStore(*dmData).Save(m_kind, edtCode->text(), edtName->text(), m_id);
+    const auto r = CharacteristicStore(*dmData).Save(m_kind, edtCode->text(), edtName->text(), m_row);
     switch (r.outcome) {
     case CharacteristicStore::Outcome::EmptyCode:
         ShowMess(QStringLiteral("编号不能为空！"), MessInfo);
@@ -59,7 +59,11 @@ void TDLGaddSet1::Button1Click()
         ShowMess(QStringLiteral("名称不能为空！"), MessInfo);
         edtName->setFocus();
         return;
-    case CharacteristicStore::Outcome::Missing: ShowMess(ChangedByOtherText, MessError); return;
+    case CharacteristicStore::Outcome::Changed:
+        // The boxes keep what was typed.
+        m_conflict = true;
+        ShowMess(ChangedByOtherText, MessWarning);
+        return;
     case CharacteristicStore::Outcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case CharacteristicStore::Outcome::Saved: break;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "CharacteristicStore.h"
 #include "CounterDialog.h"
 
 class QLineEdit;
@@ -8,10 +9,13 @@ class QPushButton;
 class TDLGaddSet1 : public TCounterDialog {
     Q_OBJECT
 public:
-    TDLGaddSet1(int kind, int editedId, const QString &code, const QString &name, QWidget *parent = nullptr);
+    // row: the edited row as its grid read it, or id 0 and the drawn code for a new one.
+    TDLGaddSet1(int kind, const CharacteristicRow &row, QWidget *parent = nullptr);
 
     // The code stored by the last save.
     QString SavedCode() const { return m_savedCode; }
+    // A save found the row changed or deleted by another counter: the grid is stale.
+    bool HadConflict() const { return m_conflict; }
 
     QLineEdit *edtCode = nullptr;
     QLineEdit *edtName = nullptr;
@@ -22,6 +26,7 @@ private:
     void Button1Click();
 
     int m_kind;
-    int m_id;
+    CharacteristicRow m_row;
     QString m_savedCode;
+    bool m_conflict = false;
 };

@@ -131,7 +131,11 @@ void TFrmCodeMan::SelectPage(int page)
 
 DBGridEh *TFrmCodeMan::activeGrid() const { return static_cast<DBGridEh *>(m_grids->currentWidget()); }
 
-void TFrmCodeMan::openPage() { dmData->OpenQuery(OptionStore::PageSql(m_type), QryCode); }
+void TFrmCodeMan::openPage()
+{
+    dmData->OpenQuery(OptionStore::PageSql(m_type), QryCode);
+    m_read = OptionStore::RowsAsRead(*QryCode);
+}
 
 void TFrmCodeMan::setEditing(bool on)
 {
@@ -187,10 +191,12 @@ void TFrmCodeMan::tbSaveClick()
 {
     closeCellEditor(true);
     try {
-        OptionStore(*dmData).SaveBatch(*QryCode, m_type);
+        OptionStore(*dmData).SaveBatch(*QryCode, m_type, m_read);
     } catch (const DbError &e) {
-        // The rows stay as typed, ready for another try.
-        ShowMess(SaveFailureText(e), MessError);
+        // The rows stay as typed: after a conflict the clerk cancels, refreshes and types
+        // them again; after another failure tries again.
+        const QString text = SaveFailureText(e);
+        ShowMess(text, text == ChangedByOtherText ? MessWarning : MessError);
         return;
     }
     setEditing(false);
@@ -223,9 +229,18 @@ void TFrmCodeMan::tbDelClick()
         return;
     QryCode->deleteRecord();
     try {
-        OptionStore(*dmData).SaveBatch(*QryCode, m_type);
-    } catch (const DbError &) {
-        ShowMess(DmText::DeleteFailed, MessError);
+        OptionStore(*dmData).SaveBatch(*QryCode, m_type, m_read);
+        m_read = OptionStore::RowsAsRead(*QryCode);
+    } catch (const DbError &e) {
+        const QString cause = SaveFailureText(e);
+        if (cause == ChangedByOtherText) {
+            // Nothing was deleted; the page shows the options as they are now.
+            ShowMess(ChangedByOtherText, MessWarning);
+            openPage();
+            return;
+        }
+        ShowMess(cause == DmText::SaveFailed ? DmText::DeleteFailed : DmText::DeleteFailed + QLatin1Char('\n') + cause,
+                 MessError);
         QryCode->cancelUpdates();
     }
 }

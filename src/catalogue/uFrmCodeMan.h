@@ -1,4 +1,5 @@
 #pragma once
+#include "OptionStore.h"
 #include <QDialog>
 
 class DBGridEh;
@@ -48,6 +49,7 @@ private:
     void tbPrintClick();
 
     QStackedLayout *m_grids = nullptr;
+    OptionRowsRead m_read; // the page's rows as read or last stored
     QString m_type;
     int m_page = 0;
     bool m_editing = false;

@@ -245,8 +245,10 @@ void TfrmYiWuJGedit::fillFrom(const PriceItem &it)
 
 void TfrmYiWuJGedit::fillFromList()
 {
-    if (m_list)
-        fillFrom(PriceStore::FromRow(*m_list));
+    if (!m_list)
+        return;
+    m_shown = PriceStore::FromRow(*m_list);
+    fillFrom(m_shown);
 }
 
 PriceItem TfrmYiWuJGedit::readItem() const
@@ -285,10 +287,11 @@ void TfrmYiWuJGedit::Button1Click()
         return;
     PriceItem it = readItem();
     if (m_mode == 2) {
-        // The row being edited is the list's current row at the time of the save.
-        it.id = m_list ? PriceStore::FromRow(*m_list).id : 0;
+        // The item the boxes show, checked against the row as it was read for them.
+        it.id = m_shown.id;
+        it.asRead = m_shown.asRead;
         if (it.id <= 0) {
-            ShowMess(ChangedByOtherText, MessError);
+            ShowMess(ChangedByOtherText, MessWarning);
             return;
         }
     }
@@ -309,7 +312,11 @@ void TfrmYiWuJGedit::Button1Click()
         box->setFocus();
         return;
     }
-    case PriceStore::Outcome::Missing: ShowMess(ChangedByOtherText, MessError); return;
+    case PriceStore::Outcome::Changed:
+        // The boxes keep what was typed; the clerk reopens the item and enters it again.
+        m_conflict = true;
+        ShowMess(ChangedByOtherText, MessWarning);
+        return;
     case PriceStore::Outcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case PriceStore::Outcome::Saved: break;
     }

@@ -36,6 +36,8 @@ public:
 
     int Mode() const { return m_mode; }
     NewItem LastSaved() const { return m_last; }
+    // A save found the item changed or deleted by another counter: the list is stale.
+    bool HadConflict() const { return m_conflict; }
 
     QComboBox *cbbtype = nullptr;
     QToolButton *sbType = nullptr;
@@ -76,4 +78,6 @@ private:
     Dataset *m_list;
     Caller m_caller;
     NewItem m_last;
+    PriceItem m_shown; // mode 2: the item the boxes were filled from, as read
+    bool m_conflict = false;
 };

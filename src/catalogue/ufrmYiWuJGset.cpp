@@ -175,6 +175,9 @@ void TfrmYiWuJGset::openEditor(int mode)
     TfrmYiWuJGedit editor(mode, QryPrice, TfrmYiWuJGedit::Caller::PriceList, this);
     connect(&editor, &TfrmYiWuJGedit::saved, this, [this](const QString &code) { OpenList(code); });
     ExecModal(&editor);
+    // Another counter changed the item: the list shows what is stored now.
+    if (editor.HadConflict())
+        OpenList(QryPrice->asString(QStringLiteral("F_code")));
 }
 
 void TfrmYiWuJGset::sbEditClick() { openEditor(2); }
@@ -187,8 +190,20 @@ void TfrmYiWuJGset::sbDelClick()
                      QStringLiteral("\" 洗涤报价记录？"),
                  MessQuestion) == 2)
         return;
-    if (dmData->DeleteByID(QStringLiteral("t_FWprice"), int(QryPrice->asInteger(QStringLiteral("F_ID")))))
-        OpenList();
+    switch (PriceStore(*dmData).Delete(PriceStore::FromRow(*QryPrice))) {
+    case PriceStore::DeleteOutcome::Deleted: OpenList(); return;
+    case PriceStore::DeleteOutcome::Changed:
+        // Nothing was deleted; the list shows the item as it is now, or without it.
+        ShowMess(ChangedByOtherText, MessWarning);
+        OpenList(QryPrice->asString(QStringLiteral("F_code")));
+        return;
+    case PriceStore::DeleteOutcome::Failed: {
+        const QString cause = SaveFailureText();
+        ShowMess(cause == DmText::SaveFailed ? DmText::DeleteFailed : DmText::DeleteFailed + QLatin1Char('\n') + cause,
+                 MessError);
+        return;
+    }
+    }
 }
 
 void TfrmYiWuJGset::sbPrintClick()

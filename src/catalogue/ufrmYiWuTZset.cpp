@@ -73,7 +73,9 @@ void TfrmYiWuTZset::OpenKind(int kind, const QString &moveTo)
 
 void TfrmYiWuTZset::newClick(int kind)
 {
-    TDLGaddSet1 dlg(kind, 0, CharacteristicStore(*dmData).NextCode(kind), QString(), this);
+    CharacteristicRow fresh;
+    fresh.code = CharacteristicStore(*dmData).NextCode(kind);
+    TDLGaddSet1 dlg(kind, fresh, this);
     if (ExecModal(&dlg) == QDialog::Accepted)
         OpenKind(kind, dlg.SavedCode());
 }
@@ -85,10 +87,12 @@ void TfrmYiWuTZset::editClick(int kind)
         ShowMess(CharacteristicStore::Texts(kind).words + QStringLiteral("为空，没有记录需要修改！"), MessInfo);
         return;
     }
-    TDLGaddSet1 dlg(kind, int(q->asInteger(QStringLiteral("F_ID"))), q->asString(QStringLiteral("F_code")),
-                    q->asString(QStringLiteral("F_name")), this);
+    const CharacteristicRow row = CharacteristicStore::RowOf(*q);
+    TDLGaddSet1 dlg(kind, row, this);
     if (ExecModal(&dlg) == QDialog::Accepted)
         OpenKind(kind, dlg.SavedCode());
+    else if (dlg.HadConflict()) // the grid shows what another counter stored
+        OpenKind(kind, row.code);
 }
 
 void TfrmYiWuTZset::delClick(int kind)
@@ -103,9 +107,21 @@ void TfrmYiWuTZset::delClick(int kind)
                      q->asString(QStringLiteral("F_name")) + QStringLiteral("吗？"),
                  MessQuestion) == 2)
         return;
-    if (!dmData->DeleteByID(QStringLiteral("t_YWcode"), int(q->asInteger(QStringLiteral("F_ID")))))
+    const CharacteristicRow row = CharacteristicStore::RowOf(*q);
+    switch (CharacteristicStore(*dmData).Delete(row)) {
+    case CharacteristicStore::DeleteOutcome::Deleted: OpenKind(kind); return;
+    case CharacteristicStore::DeleteOutcome::Changed:
+        // Nothing was deleted; the grid shows the row as it is now, or without it.
+        ShowMess(ChangedByOtherText, MessWarning);
+        OpenKind(kind, row.code);
         return;
-    OpenKind(kind);
+    case CharacteristicStore::DeleteOutcome::Failed: {
+        const QString cause = SaveFailureText();
+        ShowMess(cause == DmText::SaveFailed ? DmText::DeleteFailed : DmText::DeleteFailed + QLatin1Char('\n') + cause,
+                 MessError);
+        return;
+    }
+    }
 }
 
 void TfrmYiWuTZset::EscapePressed()

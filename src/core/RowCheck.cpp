@@ -1,5 +1,6 @@
 #include "RowCheck.h"
 #include "DataDm.h"
+#include "Dataset.h"
 #include "DateText.h"
 #include "Money.h"
 
@@ -80,6 +81,16 @@ void RequireRowAsRead(TdmData &dm, const QString &table, qint64 id, const QVaria
         if (!SameStoredValue(current, it.value()))
             throw DbError(ChangedByOtherText, 2);
     }
+}
+
+QVariantMap ColumnsAsRead(const Dataset &q, const QStringList &columns)
+{
+    QVariantMap row;
+    if (!q.active() || q.recNo() < 0)
+        return row;
+    for (const QString &c : columns)
+        row.insert(c, q.value(c));
+    return row;
 }
 
 void RequireOneRow(int changed)

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class Dataset;
 class TdmData;
 
 // Saves by several counters on one database. Each runs inside the save's transaction: on a
@@ -19,6 +20,8 @@ void LockRows(TdmData &dm, const QString &table, const QString &condition, const
 // The row still holds the values the window read (column → value as read); texts compare
 // exactly, numbers as money (four decimals), dates by their stored text.
 void RequireRowAsRead(TdmData &dm, const QString &table, qint64 id, const QVariantMap &asRead);
+// The current row's values of these columns, as a window read them, for the check above.
+QVariantMap ColumnsAsRead(const Dataset &q, const QStringList &columns);
 // A statement meant to change exactly one row changed none: the row is gone or no longer
 // meets the statement's condition.
 void RequireOneRow(int changed);

@@ -87,6 +87,7 @@ TFrmUserInfo::TFrmUserInfo(QWidget *parent) : TCounterDialog(parent)
 void TFrmUserInfo::loadInfo()
 {
     const ShopInfo s = ShopInfoStore::Load(*dmData);
+    m_read = s;
     edtCode->setText(s.code);
     edtName->setText(s.name);
     edtManager->setText(s.manager);
@@ -107,7 +108,7 @@ void TFrmUserInfo::btnClearClick()
 
 void TFrmUserInfo::btnSaveClick()
 {
-    ShopInfo s;
+    ShopInfo s = m_read; // the row as read, for the save's check
     s.code = edtCode->text();
     s.name = edtName->text();
     s.manager = edtManager->text();
@@ -117,7 +118,10 @@ void TFrmUserInfo::btnSaveClick()
     s.email = edtEmail->text();
     s.enroler = edtEnroler->text();
     s.mem = mmoMem->toPlainText();
-    ShopInfoStore::Save(*dmData, s); // a failure reaches the guard; the fields keep their text
+    // A failure reaches the guard; the fields keep their text. Changed by another counter
+    // meanwhile, the clerk presses "修改" to read the particulars again.
+    ShopInfoStore::Save(*dmData, s);
+    m_read = s;
     ShowMess(QStringLiteral("当前软件设置更改成功！"), MessInfo);
 }
 

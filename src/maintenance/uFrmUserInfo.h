@@ -1,5 +1,6 @@
 #pragma once
 #include "CounterDialog.h"
+#include "ShopInfoStore.h"
 #include <QUrl>
 #include <functional>
 
@@ -41,4 +42,6 @@ private:
     void btnSaveClick();
     void openHomePage();
     void openEmail();
+
+    ShopInfo m_read; // the particulars as read or last stored
 };

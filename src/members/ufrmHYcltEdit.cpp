@@ -198,6 +198,7 @@ void TfrmHYcltEdit::FillFromList()
     if (!m_list)
         return;
     const MemberRecord r = MemberStore::RecordOf(*m_list);
+    m_shown = r;
     edtCode->setText(r.code);
     edtName->setText(r.name);
     (r.sex == QStringLiteral("女") ? rbFemale : rbMale)->setChecked(true);
@@ -253,10 +254,13 @@ void TfrmHYcltEdit::navigate(int how)
 void TfrmHYcltEdit::Button1Click()
 {
     MemberRecord rec;
-    if (!m_newMode && m_list)
-        rec.id = MemberStore::RecordOf(*m_list).id;
-    if (!m_newMode && rec.id <= 0)
-        return;
+    if (!m_newMode) {
+        // The member the boxes show, checked against the row as it was read for them.
+        rec.id = m_shown.id;
+        rec.asRead = m_shown.asRead;
+        if (rec.id <= 0)
+            return;
+    }
     rec.code = edtCode->text();
     rec.name = edtName->text();
     rec.sex = rbFemale->isChecked() ? QStringLiteral("女") : QStringLiteral("男");
@@ -279,6 +283,11 @@ void TfrmHYcltEdit::Button1Click()
     case MemberStore::SaveOutcome::PasswordMismatch:
         ShowMess(QStringLiteral("会员密码跟确认密码不一致，请重新输入！"), MessQuestion);
         edtHYpass->setFocus();
+        return;
+    case MemberStore::SaveOutcome::Changed:
+        // The boxes keep what was typed; the clerk reopens the member and enters it again.
+        m_conflict = true;
+        ShowMess(ChangedByOtherText, MessWarning);
         return;
     case MemberStore::SaveOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case MemberStore::SaveOutcome::Saved: break;

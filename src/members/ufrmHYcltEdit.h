@@ -1,5 +1,6 @@
 #pragma once
 #include "CounterDialog.h"
+#include "MemberStore.h"
 #include <functional>
 
 class Dataset;
@@ -14,7 +15,6 @@ class QRadioButton;
 class QToolButton;
 class QWidget;
 class TDateTimePicker;
-struct MemberRecord;
 
 // The member editor: registers a new member or changes the member list's current one.
 // Caller kind 0 is the member list (new or edit, with continuous add and the navigator),
@@ -39,6 +39,8 @@ public:
     bool IsNewMode() const { return m_newMode; }
     // The code of the last member saved.
     QString SavedCode() const { return m_savedCode; }
+    // A save found the member changed or deleted by another counter: the caller's list is stale.
+    bool HadConflict() const { return m_conflict; }
 
     QLineEdit *edtCode = nullptr, *edtName = nullptr, *edtPhone = nullptr, *edtHYpass = nullptr, *edtHYpass1 = nullptr;
     QGroupBox *RadioGroup1 = nullptr;
@@ -67,4 +69,6 @@ private:
     Dataset *m_list;
     bool m_newMode = true;
     QString m_savedCode;
+    MemberRecord m_shown; // the member the boxes were filled from, as read
+    bool m_conflict = false;
 };

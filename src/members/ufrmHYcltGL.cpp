@@ -427,6 +427,10 @@ void TfrmHYcltGL::tbEditClick()
     editor.afterSave = [this](const MemberRecord &rec, bool) { reopenAt(rec.id); };
     DispFormPos(&editor, 1);
     editor.Execute(false);
+    // Another counter changed the member: the list shows what is stored now, on the member the
+    // editor showed last (its navigator moves the list).
+    if (editor.HadConflict())
+        reopenAt(int(QryMain->asInteger(QStringLiteral("F_ID"))));
 }
 
 void TfrmHYcltGL::tbDelClick()

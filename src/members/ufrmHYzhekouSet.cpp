@@ -117,7 +117,11 @@ void TfrmHYzhekouSet::sbEditClick()
         return;
     }
     TDLGaddSet2 dlg(this, 2);
+    const QString code = QryZheKou->asString(QStringLiteral("F_code"));
     ExecModal(&dlg);
+    // Another counter changed the level: the list shows what is stored now.
+    if (dlg.HadConflict())
+        OpenList(code);
 }
 
 void TfrmHYzhekouSet::sbDelClick()
@@ -132,11 +136,15 @@ void TfrmHYzhekouSet::sbDelClick()
                      QStringLiteral("吗？"),
                  MessQuestion) == 2)
         return;
-    if (!LevelStore(*dmData).Delete(int(QryZheKou->asInteger(QStringLiteral("F_ID"))))) {
-        ShowMess(DmText::DeleteFailed, MessError);
-        return;
-    }
     const int row = QryZheKou->recNo();
+    switch (LevelStore(*dmData).Delete(LevelStore::RecordOf(*QryZheKou))) {
+    case LevelStore::DeleteOutcome::Deleted: break;
+    case LevelStore::DeleteOutcome::Changed:
+        // Nothing was deleted; the list shows the level as it is now, or without it.
+        ShowMess(ChangedByOtherText, MessWarning);
+        break;
+    case LevelStore::DeleteOutcome::Failed: ShowMess(DmText::DeleteFailed, MessError); return;
+    }
     OpenList();
     if (QryZheKou->active() && !QryZheKou->isEmpty())
         QryZheKou->setRecNo(std::min(row, QryZheKou->recordCount() - 1));
@@ -184,12 +192,12 @@ TDLGaddSet2::TDLGaddSet2(TfrmHYzhekouSet *screen, int mode) : TCounterDialog(scr
     lay->addLayout(buttons);
 
     if (mode == 2 && screen->QryZheKou->active() && !screen->QryZheKou->isEmpty()) {
-        const Dataset *q = screen->QryZheKou;
-        edtCode->setText(q->asString(QStringLiteral("F_code")));
-        edtName->setText(q->asString(QStringLiteral("F_name")));
-        rceRate->setValue(q->asFloat(QStringLiteral("F_rate")));
-        rceBegin->setValue(q->asFloat(QStringLiteral("F_begin")));
-        rceEnd->setValue(q->asFloat(QStringLiteral("F_end")));
+        m_shown = LevelStore::RecordOf(*screen->QryZheKou);
+        edtCode->setText(m_shown.code);
+        edtName->setText(m_shown.name);
+        rceRate->setValue(m_shown.rate);
+        rceBegin->setValue(m_shown.begin);
+        rceEnd->setValue(m_shown.end);
     }
     OnClick(Button1, &TDLGaddSet2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -200,10 +208,10 @@ void TDLGaddSet2::Button1Click()
 {
     LevelRecord rec;
     if (m_mode == 2) {
-        const Dataset *q = m_screen->QryZheKou;
-        if (!q->active() || q->isEmpty())
+        if (m_shown.id <= 0)
             return;
-        rec.id = int(q->asInteger(QStringLiteral("F_ID")));
+        rec.id = m_shown.id;
+        rec.asRead = m_shown.asRead;
     }
     rec.code = edtCode->text();
     rec.name = edtName->text();
@@ -220,6 +228,11 @@ void TDLGaddSet2::Button1Click()
     case LevelStore::SaveOutcome::BadRate: refuse(QStringLiteral("折扣率不能为0！"), rceRate); return;
     case LevelStore::SaveOutcome::BadInterval: refuse(QStringLiteral("区间下限必须大于区间上限！"), rceBegin); return;
     case LevelStore::SaveOutcome::DuplicateCode: refuse(QStringLiteral("等级编号重复，请重新输入！"), edtCode); return;
+    case LevelStore::SaveOutcome::Changed:
+        // The boxes keep what was typed.
+        m_conflict = true;
+        ShowMess(ChangedByOtherText, MessWarning);
+        return;
     case LevelStore::SaveOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case LevelStore::SaveOutcome::Saved: break;
     }

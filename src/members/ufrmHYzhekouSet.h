@@ -1,5 +1,6 @@
 #pragma once
 #include "CounterDialog.h"
+#include "MemberStore.h"
 #include <QDialog>
 
 class DBGridEh;
@@ -46,8 +47,13 @@ public:
     QDoubleSpinBox *rceRate = nullptr, *rceBegin = nullptr, *rceEnd = nullptr;
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
 
+    // A save found the level changed or deleted by another counter: the screen's list is stale.
+    bool HadConflict() const { return m_conflict; }
+
 private:
     void Button1Click();
     TfrmHYzhekouSet *m_screen;
     int m_mode;
+    LevelRecord m_shown; // mode 2: the level the boxes were filled from, as read
+    bool m_conflict = false;
 };

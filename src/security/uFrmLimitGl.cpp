@@ -97,6 +97,7 @@ TFrmLimitGl::TFrmLimitGl(int operatorId, QWidget *parent)
                   QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = 'empname' "));
 
     const OperatorRecord rec = operatorId > 0 ? OperatorStore(*dmData).Load(operatorId) : OperatorRecord{};
+    m_loaded = rec;
     m_id = rec.id;
     m_oldName = rec.name;
     if (m_id <= 0) {
@@ -109,9 +110,9 @@ TFrmLimitGl::TFrmLimitGl(int operatorId, QWidget *parent)
     memMem->setPlainText(rec.memo);
     cbFlag->setChecked(rec.disabled);
     cbxtFlag->setChecked(rec.ownCustomersOnly);
-    const QStringList granted = OperatorStore(*dmData).GrantedPermissions(rec.name);
     for (int i = 0; i < clbLimits->count(); ++i)
-        clbLimits->item(i)->setCheckState(granted.contains(clbLimits->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+        clbLimits->item(i)->setCheckState(rec.grantedAsRead.contains(clbLimits->item(i)->text()) ? Qt::Checked
+                                                                                                 : Qt::Unchecked);
 }
 
 QStringList TFrmLimitGl::CheckedPermissions() const
@@ -148,6 +149,10 @@ void TFrmLimitGl::btnSaveClick()
     rec.memo = memMem->toPlainText();
     rec.disabled = cbFlag->isChecked();
     rec.ownCustomersOnly = cbxtFlag->isChecked();
+    if (!Adding()) {
+        rec.asRead = m_loaded.asRead;
+        rec.grantedAsRead = m_loaded.grantedAsRead;
+    }
     switch (OperatorStore(*dmData).Save(rec, edtPassWord1->text(), CheckedPermissions(), m_id, m_oldName)) {
     case OperatorStore::SaveOutcome::EmptyName:
         ShowMess(QStringLiteral("操作员名称不能为空！"), MessInfo);
@@ -164,6 +169,11 @@ void TFrmLimitGl::btnSaveClick()
     case OperatorStore::SaveOutcome::DuplicateName:
         ShowMess(QStringLiteral("操作员名称重复，请重新输入！"), MessInfo);
         cbbName->setFocus();
+        return;
+    case OperatorStore::SaveOutcome::Changed:
+        // The fields keep what was typed; the clerk reopens the operator and enters it again.
+        m_conflict = true;
+        ShowMess(ChangedByOtherText, MessWarning);
         return;
     case OperatorStore::SaveOutcome::Failed: ShowMess(SaveFailureText(), MessError); return;
     case OperatorStore::SaveOutcome::Saved: break;

@@ -1,5 +1,6 @@
 #pragma once
 #include "CounterDialog.h"
+#include "OperatorStore.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +17,8 @@ public:
     explicit TFrmLimitGl(int operatorId, QWidget *parent = nullptr);
 
     bool Adding() const { return m_id <= 0; }
+    // A save found the operator changed or deleted by another counter.
+    bool HadConflict() const { return m_conflict; }
     // Ticked permission lines, in list order.
     QStringList CheckedPermissions() const;
 
@@ -42,4 +45,6 @@ private:
 
     int m_id = 0;
     QString m_oldName;
+    OperatorRecord m_loaded; // the edited operator as read
+    bool m_conflict = false;
 };

@@ -101,6 +101,9 @@ void TfrmOperGl::openEditor(int id)
     TFrmLimitGl editor(id, this);
     connect(&editor, &TFrmLimitGl::saved, this, [this](const QString &name) { OpenList(name); });
     ExecModal(&editor);
+    // Another counter changed the operator: the list shows what is stored now.
+    if (editor.HadConflict())
+        OpenList(QryOper->active() && !QryOper->isEmpty() ? QryOper->asString(QStringLiteral("F_Name")) : QString());
 }
 
 void TfrmOperGl::btnEditClick()
@@ -127,8 +130,18 @@ void TfrmOperGl::btnDeleteClick()
     }
     if (ShowMess(QStringLiteral("真的要删除当前操作员 \"") + name + QStringLiteral("\" 吗？"), MessQuestion) != 1)
         return;
-    if (OperatorStore(*dmData).Delete(int(QryOper->asInteger(QStringLiteral("F_ID"))), name))
-        OpenList();
-    else
-        ShowMess(DmText::DeleteFailed, MessError);
+    switch (OperatorStore(*dmData).Delete(OperatorStore::RecordOf(*QryOper))) {
+    case OperatorStore::DeleteOutcome::Deleted: OpenList(); return;
+    case OperatorStore::DeleteOutcome::Changed:
+        // Nothing was deleted; the list shows the operator as it is now, or without it.
+        ShowMess(ChangedByOtherText, MessWarning);
+        OpenList(name);
+        return;
+    case OperatorStore::DeleteOutcome::Failed: {
+        const QString cause = SaveFailureText();
+        ShowMess(cause == DmText::SaveFailed ? DmText::DeleteFailed : DmText::DeleteFailed + QLatin1Char('\n') + cause,
+                 MessError);
+        return;
+    }
+    }
 }

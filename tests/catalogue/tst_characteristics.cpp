@@ -1,4 +1,5 @@
 // The garment characteristics screen and its entry dialog.
+#include "Connection.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
 #include "TestSupport.h"
@@ -28,6 +29,12 @@ ModalScript::Action enterName(const QString &name, QStringList &shown)
         dlg->Button1->click();
         return dlg->result();
     };
+}
+// Types like the keyboard, one key press per character (Chinese ones included).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 } // namespace
 
@@ -88,6 +95,44 @@ private Q_SLOTS:
         f.btnDel[3]->click();
         QCOMPARE(column(db, "select F_name from t_YWcode"), QStringList{"红"});
         QCOMPARE(f.Qry[3]->recordCount(), 1);
+    }
+
+    // Another counter renamed the colour after the grid read it: the edit is refused with the
+    // dialog open on what was typed, the delete refused, and the grid then shows the new name.
+    void anotherCountersChangeIsTold()
+    {
+        TempDb db;
+        db.exec("insert into t_YWcode(F_code,F_name,F_flag) values('001','红',4)");
+        MessageRecorder rec;
+        TfrmYiWuTZset f;
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec("update t_YWcode set F_name = '大红' where F_code = '001'");
+        ModalScript script;
+        QString kept;
+        bool accepted = true;
+        script.then([&](QDialog *d) {
+            auto *dlg = qobject_cast<TDLGaddSet1 *>(d);
+            dlg->edtName->clear();
+            typeText(dlg->edtName, QStringLiteral("粉红"));
+            dlg->Button1->click();
+            kept = dlg->edtName->text();
+            accepted = dlg->result() == QDialog::Accepted;
+            return dlg->result();
+        });
+        f.btnEdit[3]->click();
+        QCOMPARE(rec.messages.last(), qMakePair(ChangedByOtherText, 2));
+        QVERIFY(!accepted);
+        QCOMPARE(kept, QStringLiteral("粉红"));
+        QCOMPARE(column(db, "select F_name from t_YWcode"), QStringList{"大红"});
+        QCOMPARE(f.Qry[3]->asString("F_name"), QStringLiteral("大红"));
+
+        counter2.Exec("update t_YWcode set F_name = '暗红' where F_code = '001'");
+        rec.clear();
+        f.btnDel[3]->click(); // answered yes
+        QCOMPARE(rec.messages.last(), qMakePair(ChangedByOtherText, 2));
+        QCOMPARE(column(db, "select F_name from t_YWcode"), QStringList{"暗红"});
+        QCOMPARE(f.Qry[3]->asString("F_name"), QStringLiteral("暗红"));
     }
 
     void escapeAsks()

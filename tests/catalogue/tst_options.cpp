@@ -1,4 +1,5 @@
 // The option screen, the option chooser with its text dialog, and the multiple-choice list.
+#include "Connection.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
 #include "TestSupport.h"
@@ -87,6 +88,38 @@ private Q_SLOTS:
         QCOMPARE(column(db, "select count(*) from t_code where F_Name = 'A-01'"), QStringList{"0"});
         f.tbDel->click();
         QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("此表是空表，不需要删除！"), 0));
+    }
+
+    // Another counter corrected an option's letter case after the page was read: the save is
+    // refused and keeps the typed rows for the clerk to cancel and refresh.
+    void anotherCountersChangeIsTold()
+    {
+        TempDb db;
+        db.exec("insert into t_code(F_Name,F_type) values('kg','unit')");
+        MessageRecorder rec;
+        TFrmCodeMan f;
+        f.show();
+        f.TabSet1->setCurrentIndex(pageOf("unit"));
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec("update t_code set F_Name = 'KG' where F_Name = 'kg'");
+        f.tbEdit->click();
+        QVERIFY(f.QryCode->locate("F_Name", "kg"));
+        const QModelIndex cell = f.DBGridEh1->model()->index(f.QryCode->recNo(), 0);
+        f.DBGridEh1->setCurrentIndex(cell);
+        if (!f.DBGridEh1->indexWidget(cell))
+            f.DBGridEh1->edit(cell);
+        typeInCell(f.DBGridEh1, QStringLiteral("公斤"));
+        f.tbSave->click();
+        QCOMPARE(rec.messages.last(), qMakePair(ChangedByOtherText, 2));
+        QVERIFY(f.Editing());
+        QVERIFY(f.QryCode->locate("F_Name", QStringLiteral("公斤")));
+        QCOMPARE(column(db, "select F_Name from t_code where F_ID = (select max(F_ID) from t_code)"),
+                 QStringList{"KG"});
+        f.tbCancel->click();
+        f.tbRefresh->click();
+        QVERIFY(f.QryCode->locate("F_Name", "KG"));
+        QCOMPARE(f.QryCode->asString("F_Name"), QStringLiteral("KG"));
     }
 
     // The points page edits the rate column in the grid that covers the text grid.

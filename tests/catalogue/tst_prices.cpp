@@ -61,6 +61,12 @@ QString opened(TfrmYiWuJGedit *e)
                        e->DBNavigator1->isVisibleTo(e) ? "导航" : "-"}
         .join('|');
 }
+// Types like the keyboard, one key press per character (Chinese ones included).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
 } // namespace
 
 class TestPrices : public QObject {
@@ -165,6 +171,44 @@ private Q_SLOTS:
         QCOMPARE(column(db, "select F_code || F_name from t_FWprice order by F_ID"),
                  (QStringList{"000001西装", "000002衬衣", "000003西装"}));
         QCOMPARE(f.QryPrice->asString("F_code"), QStringLiteral("000003"));
+    }
+
+    // Another counter changed the price after the list read it: the edit is refused with the
+    // editor open on what was typed, the delete refused, and the list then shows the new price.
+    void anotherCountersChangeIsTold()
+    {
+        TempDb db;
+        addPrice(db, "000001", "西装", "干洗");
+        MessageRecorder rec;
+        TfrmYiWuJGset f;
+        f.show();
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec("update t_FWprice set F_price = 15 where F_code = '000001'");
+        ModalScript script;
+        QString kept;
+        bool accepted = true;
+        script.then([&](QDialog *d) {
+            auto *e = qobject_cast<TfrmYiWuJGedit *>(d);
+            e->edtname->clear();
+            typeText(e->edtname, QStringLiteral("西服"));
+            e->Button1->click();
+            kept = e->edtname->text();
+            accepted = e->result() == QDialog::Accepted;
+            return e->result();
+        });
+        f.sbEdit->click();
+        QCOMPARE(rec.messages.last(), qMakePair(ChangedByOtherText, 2));
+        QVERIFY(!accepted);
+        QCOMPARE(kept, QStringLiteral("西服"));
+        QCOMPARE(column(db, "select F_name, F_price from t_FWprice"), QStringList{"西装|15"});
+        QCOMPARE(f.QryPrice->asFloat("F_price"), 15.0);
+
+        counter2.Exec("update t_FWprice set F_price = 16 where F_code = '000001'");
+        f.sbDel->click(); // answered yes
+        QCOMPARE(rec.messages.last(), qMakePair(ChangedByOtherText, 2));
+        QCOMPARE(column(db, "select F_name, F_price from t_FWprice"), QStringList{"西装|16"});
+        QCOMPARE(f.QryPrice->asFloat("F_price"), 16.0);
     }
 
     void editorChecks_data()

@@ -3,6 +3,7 @@
 #include "AutoBackup.h"
 #include "BackupStore.h"
 #include "Clock.h"
+#include "Connection.h"
 #include "DBGridEh.h"
 #include "DLGeditCurList.h"
 #include "Dataset.h"
@@ -267,6 +268,32 @@ private Q_SLOTS:
         QTest::mouseDClick(frm.edtEmail, Qt::LeftButton);
         QCOMPARE(opened, QList<QUrl>({QUrl("http://www.shop.cn"), QUrl("mailto:shop@abc.com?subject")}));
         TFrmUserInfo::OpenLink() = [](const QUrl &) {};
+    }
+
+    // Another counter changed the particulars after the screen read them: the save says so
+    // and keeps what was typed; read again ("修改"), the screen saves, and saves again.
+    void shopInformationChangedOnAnotherCounter()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        TFrmUserInfo frm;
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec("update SysInfo set F_Phone = '110'");
+        frm.edtCode->setText("洁净洗衣店");
+        frm.btnSave->click();
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{ChangedByOtherText, 2}}));
+        QCOMPARE(frm.edtCode->text(), QString("洁净洗衣店"));
+        QVERIFY(db.dm().ScalarText("select F_Code from SysInfo") != QString("洁净洗衣店"));
+        rec.clear();
+        frm.btnModify->click();
+        QCOMPARE(frm.edtPhone->text(), QString("110"));
+        frm.edtCode->setText("洁净洗衣店");
+        frm.btnSave->click();
+        frm.edtManager->setText("王");
+        frm.btnSave->click();
+        QCOMPARE(rec.texts(), (QStringList{"当前软件设置更改成功！", "当前软件设置更改成功！"}));
+        QCOMPARE(db.dm().ScalarText("select F_Code || F_Manager || F_Phone from SysInfo"), QString("洁净洗衣店王110"));
     }
 
     // Through every step with the price workbook: a cleared mapping, a deleted blank row and a

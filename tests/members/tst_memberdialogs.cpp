@@ -1,5 +1,6 @@
 // The free recharge, the picker, the level screen and the main window's member actions.
 #include "Clock.h"
+#include "Connection.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "DateTimePicker.h"
@@ -264,6 +265,46 @@ private Q_SLOTS:
         f.sbDel->click();
         QCOMPARE(rec.texts(), QStringList{"真的要删除当前会员卡等级 金卡吗？"});
         QCOMPARE(codes(f.QryZheKou), (QStringList{"0000", "0001"}));
+    }
+
+    // Another counter changed the level after the screen read it: the dialog says so and
+    // keeps what was typed, the delete is refused, and the list shows what is stored now.
+    void levelChangedOnAnotherCounter()
+    {
+        MemberShop db;
+        db.exec("insert into t_zheKou(F_code,F_name,F_rate) values('0001','银卡',9)");
+        MessageRecorder rec;
+        ModalScript script;
+        TfrmHYzhekouSet f;
+        f.show();
+        QApplication::processEvents();
+        QVERIFY(f.QryZheKou->locate("F_code", "0001"));
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec("update t_zheKou set F_rate = 8.8 where F_code = '0001'");
+        QString kept;
+        bool accepted = true;
+        script.then([&](QDialog *d) {
+            auto *l = qobject_cast<TDLGaddSet2 *>(d);
+            l->edtName->setText("银卡二");
+            l->Button1->click();
+            kept = l->edtName->text();
+            accepted = d->result() == QDialog::Accepted;
+            return d->result();
+        });
+        f.sbEdit->click();
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{ChangedByOtherText, 2}}));
+        QVERIFY(!accepted);
+        QCOMPARE(kept, QStringLiteral("银卡二"));
+        QCOMPARE(db.dm().QueryString("select F_name from t_zheKou where F_code = '0001'"), QStringLiteral("银卡"));
+        QCOMPARE(f.QryZheKou->asFloat("F_rate"), 8.8);
+
+        counter2.Exec("delete from t_zheKou where F_code = '0001'");
+        rec.clear();
+        rec.answer(1);
+        f.sbDel->click();
+        QCOMPARE(rec.texts(), (QStringList{"真的要删除当前会员卡等级 银卡吗？", ChangedByOtherText}));
+        QCOMPARE(codes(f.QryZheKou), QStringList{"0000"});
     }
 
     void mainWindowKeys()

@@ -1,5 +1,6 @@
 // The member list on the real window, with the editor, recharge and card dialogs it opens.
 #include "Clock.h"
+#include "Connection.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
 #include "DateTimePicker.h"
@@ -263,6 +264,44 @@ private Q_SLOTS:
         f.tbEdit->click();
         QCOMPARE(db.dm().QueryFloat("select F_HYzhekou from t_client where F_code = 'HY001'"), 9.0);
         QCOMPARE(rec.count(), 0);
+    }
+
+    // Another counter changed the member after the list read it: the editor says so and stays
+    // open on what was typed; closed, it leaves the list showing what is stored now.
+    void anotherCountersChangeIsTold()
+    {
+        MemberShop db;
+        db.member("HY001", "王芳", "2026-12-05");
+        MessageRecorder rec;
+        ModalScript script;
+        TfrmHYcltGL f;
+        f.show();
+        QApplication::processEvents();
+        QVERIFY(f.QryMain->locate("F_code", "HY001"));
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec("update t_client set F_phone = '13900000000' where F_code = 'HY001'");
+        QString kept;
+        bool accepted = true;
+        script.then([&](QDialog *d) {
+            auto *e = qobject_cast<TfrmHYcltEdit *>(d);
+            d->show();
+            e->edtName->setFocus();
+            e->edtName->selectAll();
+            QTest::sendKeyEvent(QTest::Click, e->edtName, Qt::Key_unknown, QStringLiteral("丽"), Qt::NoModifier);
+            QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+            kept = e->edtName->text();
+            accepted = d->result() == QDialog::Accepted;
+            return d->result();
+        });
+        f.tbEdit->click();
+        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{ChangedByOtherText, 2}}));
+        QVERIFY(!accepted);
+        QCOMPARE(kept, QStringLiteral("丽"));
+        QCOMPARE(db.dm().QueryString("select F_name || F_phone from t_client where F_code = 'HY001'"),
+                 QStringLiteral("王芳13900000000"));
+        QCOMPARE(f.QryMain->asString("F_code"), QStringLiteral("HY001"));
+        QCOMPARE(f.QryMain->asString("F_phone"), QStringLiteral("13900000000"));
     }
 
     void unknownLevelGivesNoDiscount()

@@ -1,3 +1,4 @@
+#include "Connection.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
 #include "OperatorStore.h"
@@ -196,6 +197,38 @@ private Q_SLOTS:
         QCOMPARE(db.dm().QueryInt("select count(*) from OperList"), 1);
         QVERIFY(f.isVisible());
         QCOMPARE(f.cbbName->currentText(), QStringLiteral("clerk"));
+    }
+
+    // Another counter changed the operator after it was read: the editor says so and keeps
+    // what was typed; the list's delete is refused too.
+    void anotherCountersChangeIsTold()
+    {
+        TempDb db;
+        const int clerk = addOperator(db, "clerk", {"收取衣物"});
+        MessageRecorder rec;
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        {
+            TFrmLimitGl f(clerk);
+            f.show();
+            counter2.Exec("insert into OperLimit(F_OperName,F_lmtName) values('clerk','会员充值')");
+            f.memMem->setPlainText(QStringLiteral("晚班"));
+            f.btnSave->click();
+            QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{ChangedByOtherText, 2}}));
+            QVERIFY(f.isVisible());
+            QCOMPARE(f.memMem->toPlainText(), QStringLiteral("晚班"));
+            QCOMPARE(rows(db, "select F_Mem from OperList where F_Name = 'clerk'"), QStringList{"备注"});
+            QCOMPARE(rows(db, "select F_lmtName from OperLimit order by F_ID"), (QStringList{"收取衣物", "会员充值"}));
+        }
+        rec.clear();
+        TfrmOperGl list;
+        list.show();
+        QVERIFY(list.QryOper->locate("F_Name", "clerk"));
+        counter2.Exec("update OperList set F_Name = 'cashier' where F_Name = 'clerk'");
+        list.btnDelete->click(); // answered yes
+        QCOMPARE(rec.messages.last(), qMakePair(ChangedByOtherText, 2));
+        QCOMPARE(rows(db, "select F_Name from OperList order by F_ID"), (QStringList{"admin", "cashier"}));
+        QCOMPARE(operatorNames(list), (QStringList{"admin", "cashier"}));
     }
 
     void operatorList()

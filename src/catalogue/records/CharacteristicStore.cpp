@@ -1,8 +1,13 @@
 #include "CharacteristicStore.h"
 #include "DataDm.h"
 #include "Dataset.h"
+#include "RowCheck.h"
 #include "SqlQuote.h"
 #include <algorithm>
+
+namespace {
+bool isConflict(const DbError &e) { return SaveFailureText(e) == ChangedByOtherText; }
+} // namespace
 
 const CharacteristicKind &CharacteristicStore::Texts(int kind)
 {
@@ -45,8 +50,20 @@ QStringList CharacteristicStore::Names(int kind)
                            QStringLiteral(" "));
 }
 
+CharacteristicRow CharacteristicStore::RowOf(const Dataset &q)
+{
+    CharacteristicRow r;
+    if (!q.active() || q.recNo() < 0)
+        return r;
+    r.id = int(q.asInteger(QStringLiteral("F_ID")));
+    r.code = q.asString(QStringLiteral("F_code"));
+    r.name = q.asString(QStringLiteral("F_name"));
+    r.asRead = ColumnsAsRead(q, {QStringLiteral("F_code"), QStringLiteral("F_name")});
+    return r;
+}
+
 CharacteristicStore::SaveResult CharacteristicStore::Save(int kind, const QString &code, const QString &name,
-                                                          int editedId)
+                                                          const CharacteristicRow &edited)
 {
     SaveResult res;
     res.code = code.trimmed();
@@ -61,31 +78,43 @@ CharacteristicStore::SaveResult CharacteristicStore::Save(int kind, const QStrin
     }
     try {
         TransactionGuard tx(m_dm.ADOcnn);
+        // First: on the server this locks the row until the commit.
+        if (edited.id > 0)
+            RequireRowAsRead(m_dm, QStringLiteral("t_YWcode"), edited.id, edited.asRead);
         const int holder =
             m_dm.ScalarInt(QStringLiteral("Select F_ID From t_YWcode Where F_flag = ") + QString::number(kind) +
                            QStringLiteral(" and F_Code = '") + QuoteSql(res.code) + QStringLiteral("' "));
-        if (holder > 0 && holder != editedId)
+        if (holder > 0 && holder != edited.id)
             res.code = NextCode(kind);
         const QVariantMap p{{QStringLiteral("code"), res.code}, {QStringLiteral("name"), n}};
-        if (editedId > 0) {
+        if (edited.id > 0) {
             QVariantMap pe = p;
-            pe.insert(QStringLiteral("ID"), editedId);
-            // A row deleted meanwhile is not saved, and the clerk is told so.
-            if (m_dm.Exec(QStringLiteral("Update t_YWcode Set F_code = :code,F_name = :name Where F_ID = :ID"), pe) ==
-                0) {
-                res.outcome = Outcome::Missing;
-                return res;
-            }
+            pe.insert(QStringLiteral("ID"), edited.id);
+            RequireOneRow(
+                m_dm.Exec(QStringLiteral("Update t_YWcode Set F_code = :code,F_name = :name Where F_ID = :ID"), pe));
         } else {
             m_dm.Exec(QStringLiteral("Insert into t_YWcode(F_code,F_name,F_flag)Values(:code,:name,") +
                           QString::number(kind) + QStringLiteral(") "),
                       p);
         }
         tx.commit();
-    } catch (const DbError &) {
-        res.outcome = Outcome::Failed;
+    } catch (const DbError &e) {
+        res.outcome = isConflict(e) ? Outcome::Changed : Outcome::Failed;
         return res;
     }
     res.outcome = Outcome::Saved;
     return res;
+}
+
+CharacteristicStore::DeleteOutcome CharacteristicStore::Delete(const CharacteristicRow &row)
+{
+    try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        RequireRowAsRead(m_dm, QStringLiteral("t_YWcode"), row.id, row.asRead);
+        RequireOneRow(m_dm.Exec(QStringLiteral("delete from t_YWcode where F_ID = ") + QString::number(row.id)));
+        tx.commit();
+        return DeleteOutcome::Deleted;
+    } catch (const DbError &e) {
+        return isConflict(e) ? DeleteOutcome::Changed : DeleteOutcome::Failed;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class Dataset;
 class TdmData;
@@ -14,6 +15,13 @@ struct CharacteristicKind {
     QString newCaption;  // "衣物附件 - 新增"
     QString editCaption; // "衣物附件 - 修改"
     QString words;       // "衣物附件", for the empty-list and delete messages
+};
+
+// One stored characteristic as its grid shows it.
+struct CharacteristicRow {
+    int id = 0;
+    QString code, name;
+    QVariantMap asRead; // its stored code and name, as read
 };
 
 // Accessories, brands, defects and colours in t_YWcode, each kind with its own three-digit
@@ -35,14 +43,22 @@ public:
     // Names of a kind in the order read (the multiple-choice dialog's tick boxes).
     QStringList Names(int kind);
 
-    enum class Outcome { Saved, EmptyCode, EmptyName, Missing, Failed };
+    // The current row of a kind's grid (id 0 when there is none).
+    static CharacteristicRow RowOf(const Dataset &query);
+
+    enum class Outcome { Saved, EmptyCode, EmptyName, Changed, Failed };
     struct SaveResult {
         Outcome outcome = Outcome::Failed;
         QString code; // the code stored: a fresh one when the given one was taken meanwhile
     };
-    // editedId 0 stores a new row of the kind, else changes that row. The code test and the
+    // edited.id 0 stores a new row of the kind, else changes that row, which must still hold
+    // edited.asRead (Changed: another counter changed or deleted it). The code test and the
     // write share one write transaction, so two counters cannot store the same code.
-    SaveResult Save(int kind, const QString &code, const QString &name, int editedId);
+    SaveResult Save(int kind, const QString &code, const QString &name, const CharacteristicRow &edited = {});
+    enum class DeleteOutcome { Deleted, Changed, Failed };
+    // Deletes the row as the grid read it; Changed when another counter changed or deleted
+    // it meanwhile, and nothing is deleted.
+    DeleteOutcome Delete(const CharacteristicRow &row);
 
 private:
     TdmData &m_dm;

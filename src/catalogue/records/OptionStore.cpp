@@ -1,9 +1,19 @@
 #include "OptionStore.h"
 #include "DataDm.h"
 #include "Dataset.h"
+#include "RowCheck.h"
 #include "SqlQuote.h"
 
 const QString OptionStore::PointsRateType = QStringLiteral("xiaofeijifen");
+
+namespace {
+// The columns the option screen writes.
+const QStringList &pageColumns()
+{
+    static const QStringList columns{QStringLiteral("F_Name"), QStringLiteral("F_type"), QStringLiteral("F_rate")};
+    return columns;
+}
+} // namespace
 
 const QList<OptionPage> &OptionStore::Pages()
 {
@@ -47,7 +57,22 @@ QString OptionStore::ChooserFilterSql(const QString &type, const QString &text)
 
 void OptionStore::OpenPage(Dataset &query, const QString &type) { m_dm.Open(query, PageSql(type)); }
 
-void OptionStore::SaveBatch(Dataset &query, const QString &type)
+OptionRowsRead OptionStore::RowsAsRead(const Dataset &query)
+{
+    OptionRowsRead rows;
+    if (!query.active())
+        return rows;
+    const int idc = query.fieldIndex(QStringLiteral("F_ID"));
+    for (int r = 0; r < query.recordCount(); ++r) {
+        QVariantMap row;
+        for (const QString &c : pageColumns())
+            row.insert(c, query.valueAt(r, query.fieldIndex(c)));
+        rows.insert(query.valueAt(r, idc).toLongLong(), row);
+    }
+    return rows;
+}
+
+void OptionStore::SaveBatch(Dataset &query, const QString &type, const OptionRowsRead &asRead)
 {
     if (query.state() == Dataset::State::Edit || query.state() == Dataset::State::Insert)
         query.post();
@@ -59,7 +84,22 @@ void OptionStore::SaveBatch(Dataset &query, const QString &type)
         query.setValue(col, type);
         query.post();
     }
+    // The rows as they are now on the page, by F_ID (new rows have none yet).
+    QMap<qint64, int> shown;
+    const int idc = query.fieldIndex(QStringLiteral("F_ID"));
+    for (int r = 0; r < query.recordCount(); ++r)
+        if (!query.valueAt(r, idc).isNull())
+            shown.insert(query.valueAt(r, idc).toLongLong(), r);
     TransactionGuard tx(m_dm.ADOcnn);
+    // Each row changed or deleted on the page, in F_ID order (so two counters lock rows in
+    // the same order on the server), must be as it was read, whatever column changed.
+    for (auto it = asRead.cbegin(); it != asRead.cend(); ++it) {
+        bool changed = !shown.contains(it.key());
+        for (auto c = it.value().cbegin(); !changed && c != it.value().cend(); ++c)
+            changed = !SameStoredValue(query.valueAt(shown.value(it.key()), query.fieldIndex(c.key())), c.value());
+        if (changed)
+            RequireRowAsRead(m_dm, QStringLiteral("t_code"), it.key(), it.value());
+    }
     query.applyUpdates(QStringLiteral("t_code"));
     tx.commit();
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class Dataset;
 class TdmData;
@@ -11,6 +13,9 @@ struct OptionPage {
     QString type;
     QString caption;
 };
+
+// The rows of a page as the screen read them, by F_ID.
+using OptionRowsRead = QMap<qint64, QVariantMap>;
 
 // Options of t_code, told apart by their type. Calls throw DbError; nothing is shown.
 class OptionStore {
@@ -30,9 +35,13 @@ public:
     static QString ChooserFilterSql(const QString &type, const QString &text);
 
     void OpenPage(Dataset &query, const QString &type);
+    // The rows of an opened page as read, for SaveBatch.
+    static OptionRowsRead RowsAsRead(const Dataset &query);
     // Posts a row being typed, gives every row the page's type and writes the held edits,
-    // additions and deletions in one transaction.
-    void SaveBatch(Dataset &query, const QString &type);
+    // additions and deletions in one transaction. Every row changed or deleted on the page
+    // must still be stored as asRead says, else DbError(ChangedByOtherText, 2) and nothing
+    // is written: another counter changed or deleted it meanwhile.
+    void SaveBatch(Dataset &query, const QString &type, const OptionRowsRead &asRead = {});
     // Stores one option at once (the chooser's "新增"); duplicates are accepted.
     void Add(const QString &type, const QString &text);
     // Distinct non-blank texts of a type.

@@ -1,8 +1,22 @@
 #include "PriceStore.h"
 #include "DataDm.h"
 #include "Dataset.h"
+#include "RowCheck.h"
 #include "SqlQuote.h"
 #include <algorithm>
+
+namespace {
+// The columns the editor writes.
+const QStringList &editorColumns()
+{
+    static const QStringList columns{QStringLiteral("F_type"),  QStringLiteral("F_code"),  QStringLiteral("F_name"),
+                                     QStringLiteral("F_unit"),  QStringLiteral("F_price"), QStringLiteral("F_rate"),
+                                     QStringLiteral("F_memo1"), QStringLiteral("F_flag")};
+    return columns;
+}
+
+bool isConflict(const DbError &e) { return SaveFailureText(e) == ChangedByOtherText; }
+} // namespace
 
 QString PriceStore::ListSql(const QString &type, const QString &text)
 {
@@ -76,6 +90,7 @@ PriceItem PriceStore::FromRow(const Dataset &q)
     it.rate = q.asFloat(QStringLiteral("F_rate"));
     it.memo = q.asString(QStringLiteral("F_memo1"));
     it.withdrawn = q.asBoolean(QStringLiteral("F_flag"));
+    it.asRead = ColumnsAsRead(q, editorColumns());
     return it;
 }
 
@@ -120,6 +135,9 @@ PriceStore::SaveResult PriceStore::Save(const PriceItem &item)
     res.code = item.code.trimmed();
     try {
         TransactionGuard tx(m_dm.ADOcnn);
+        // First: on the server this locks the item until the commit.
+        if (item.id > 0)
+            RequireRowAsRead(m_dm, QStringLiteral("t_FWprice"), item.id, item.asRead);
         const int holder = m_dm.ScalarInt(QStringLiteral("Select F_ID From t_FWprice Where F_Code = '") +
                                           QuoteSql(res.code) + QStringLiteral("' "));
         if (holder > 0 && holder != item.id)
@@ -130,14 +148,10 @@ PriceStore::SaveResult PriceStore::Save(const PriceItem &item)
                       {QStringLiteral("memo1"), item.memo},          {QStringLiteral("flag"), item.withdrawn}};
         if (item.id > 0) {
             p.insert(QStringLiteral("ID"), item.id);
-            // A row deleted by another counter meanwhile is not reported as saved.
-            if (m_dm.Exec(QStringLiteral("Update t_FWprice Set F_type = :type,F_code = :code,F_name = :name, "
-                                         "F_unit = :unit,F_price = :price,F_rate = :rate,F_memo1 = :memo1, "
-                                         "F_flag = :flag Where F_ID = :ID "),
-                          p) == 0) {
-                res.outcome = Outcome::Missing;
-                return res;
-            }
+            RequireOneRow(m_dm.Exec(QStringLiteral("Update t_FWprice Set F_type = :type,F_code = :code,F_name = :name, "
+                                                   "F_unit = :unit,F_price = :price,F_rate = :rate,F_memo1 = :memo1, "
+                                                   "F_flag = :flag Where F_ID = :ID "),
+                                    p));
             res.id = item.id;
         } else {
             m_dm.Exec(
@@ -148,10 +162,23 @@ PriceStore::SaveResult PriceStore::Save(const PriceItem &item)
         }
         tx.commit();
     } catch (const DbError &e) {
-        res.outcome = Outcome::Failed;
+        res.outcome = isConflict(e) ? Outcome::Changed : Outcome::Failed;
         res.error = e.text();
         return res;
     }
     res.outcome = Outcome::Saved;
     return res;
+}
+
+PriceStore::DeleteOutcome PriceStore::Delete(const PriceItem &item)
+{
+    try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        RequireRowAsRead(m_dm, QStringLiteral("t_FWprice"), item.id, item.asRead);
+        RequireOneRow(m_dm.Exec(QStringLiteral("delete from t_FWprice where F_ID = ") + QString::number(item.id)));
+        tx.commit();
+        return DeleteOutcome::Deleted;
+    } catch (const DbError &e) {
+        return isConflict(e) ? DeleteOutcome::Changed : DeleteOutcome::Failed;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class Dataset;
 class TdmData;
@@ -16,6 +17,9 @@ struct PriceItem {
     double rate = 1; // minimum discount: a price multiplier, 0.8 is 80 %
     QString memo;
     bool withdrawn = false; // "停止服务": shown only, the picker still offers the item
+    // The stored values of the columns the editor writes, as read; a change of the row must
+    // find them unchanged, or another counter changed the item meanwhile.
+    QVariantMap asRead;
 };
 
 // The service price list t_FWprice: the list's filter, the six-digit code draw, the checks
@@ -46,7 +50,7 @@ public:
     // The editor's checks in their order.
     static Check Validate(const PriceItem &item);
 
-    enum class Outcome { Saved, Invalid, Missing, Failed };
+    enum class Outcome { Saved, Invalid, Changed, Failed };
     struct SaveResult {
         Outcome outcome = Outcome::Failed;
         Check check = Check::Ok; // why, when Invalid
@@ -54,9 +58,14 @@ public:
         int id = 0;              // the stored row
         QString error;           // the database's text, when Failed
     };
-    // item.id 0 stores a new item (also a copy), else changes that row. The code test and the
+    // item.id 0 stores a new item (also a copy), else changes that row, which must still hold
+    // item.asRead (Changed: another counter changed or deleted it). The code test and the
     // write share one write transaction, so two counters cannot store the same code.
     SaveResult Save(const PriceItem &item);
+    enum class DeleteOutcome { Deleted, Changed, Failed };
+    // Deletes the item as the list read it; Changed when another counter changed or deleted
+    // it meanwhile, and nothing is deleted.
+    DeleteOutcome Delete(const PriceItem &item);
 
 private:
     TdmData &m_dm;

@@ -1,6 +1,19 @@
 #include "ShopInfoStore.h"
 #include "DataDm.h"
+#include "RowCheck.h"
 #include "SqlQuote.h"
+
+namespace {
+// The columns the screen writes, with the texts of the particulars in this order.
+const QStringList &infoColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("F_Code"),  QStringLiteral("F_Name"),      QStringLiteral("F_Manager"),
+        QStringLiteral("F_Phone"), QStringLiteral("F_HandPhone"), QStringLiteral("F_Homepage"),
+        QStringLiteral("F_Email"), QStringLiteral("F_Enroler"),   QStringLiteral("F_Mem")};
+    return columns;
+}
+} // namespace
 
 namespace ShopInfoStore {
 
@@ -11,12 +24,16 @@ ShopInfo Load(TdmData &dm)
     if (rs.rows.empty())
         return s;
     const Row &r = rs.rows.front();
-    auto text = [&](const char *name) {
+    auto value = [&](const QString &name) {
         for (int i = 0; i < rs.fields.size(); ++i)
-            if (rs.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return r.value(i).toString();
-        return QString();
+            if (rs.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return r.value(i);
+        return QVariant();
     };
+    auto text = [&](const char *name) { return value(QLatin1String(name)).toString(); };
+    s.id = value(QStringLiteral("F_ID")).toInt();
+    for (const QString &c : infoColumns())
+        s.asRead.insert(c, value(c));
     s.code = text("F_Code");
     s.name = text("F_Name");
     s.manager = text("F_Manager");
@@ -29,12 +46,18 @@ ShopInfo Load(TdmData &dm)
     return s;
 }
 
-void Save(TdmData &dm, const ShopInfo &info)
+void Save(TdmData &dm, ShopInfo &info)
 {
     TransactionGuard tx(dm.ADOcnn);
-    // The screen expects its one row; a table left empty gets it here.
-    if (dm.ScalarInt(QStringLiteral("select count(*) from SysInfo")) == 0)
+    if (info.id > 0) {
+        RequireRowAsRead(dm, QStringLiteral("SysInfo"), info.id, info.asRead);
+    } else if (dm.ScalarInt(QStringLiteral("select count(*) from SysInfo")) == 0) {
+        // The screen expects its one row; a table left empty gets it here.
         dm.Exec(QStringLiteral("insert into SysInfo(F_Code,F_BakPath) values('','')"));
+    } else {
+        // Read empty, filled since by another counter.
+        throw DbError(ChangedByOtherText, 2);
+    }
     auto q = [](const QString &v) { return QuoteSql(v.trimmed()); };
     dm.Exec(QStringLiteral("Update SysInfo Set F_Code = '") + q(info.code) + QStringLiteral("',F_Name = '") +
             q(info.name) + QStringLiteral("',F_Manager = '") + q(info.manager) + QStringLiteral("',F_Phone = '") +
@@ -42,7 +65,10 @@ void Save(TdmData &dm, const ShopInfo &info)
             QStringLiteral("',F_HomePage = '") + q(info.homePage) + QStringLiteral("',F_Email = '") + q(info.email) +
             QStringLiteral("',F_Enroler = '") + q(info.enroler) + QStringLiteral("',F_Mem = '") + q(info.mem) +
             QStringLiteral("' "));
+    const ShopInfo stored = Load(dm);
     tx.commit();
+    info.id = stored.id;
+    info.asRead = stored.asRead;
 }
 
 bool IsValidEmail(const QString &text)

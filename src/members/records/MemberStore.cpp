@@ -32,6 +32,28 @@ QDate storedDate(const QVariant &v)
         return v.toDateTime().date();
     return DateTimeFromText(v.toString()).date();
 }
+
+// The columns the member editor writes; the balance, points and totals move with payments
+// on other counters and are no conflict for it.
+const QStringList &editorColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("F_code"),      QStringLiteral("F_name"),     QStringLiteral("F_sex"),
+        QStringLiteral("F_type"),      QStringLiteral("F_CSdate"),   QStringLiteral("F_phone"),
+        QStringLiteral("F_beginDate"), QStringLiteral("F_memo1"),    QStringLiteral("F_flag"),
+        QStringLiteral("F_HYjibie"),   QStringLiteral("F_HYzhekou"), QStringLiteral("F_HYpass"),
+        QStringLiteral("F_editDate")};
+    return columns;
+}
+
+const QStringList &levelColumns()
+{
+    static const QStringList columns{QStringLiteral("F_code"), QStringLiteral("F_name"), QStringLiteral("F_rate"),
+                                     QStringLiteral("F_begin"), QStringLiteral("F_end")};
+    return columns;
+}
+
+bool isConflict(const DbError &e) { return SaveFailureText(e) == ChangedByOtherText; }
 } // namespace
 
 QString MemberStore::ListQueryText(const MemberListFilter &f)
@@ -98,6 +120,7 @@ MemberRecord MemberStore::RecordOf(const Dataset &q)
     r.level = q.asString(QStringLiteral("F_HYjibie"));
     r.discount = q.asFloat(QStringLiteral("F_HYzhekou"));
     r.password = q.asString(QStringLiteral("F_HYpass"));
+    r.asRead = ColumnsAsRead(q, editorColumns());
     return r;
 }
 
@@ -141,6 +164,9 @@ MemberStore::SaveOutcome MemberStore::Save(MemberRecord &rec, const QString &con
     try {
         int id = rec.id;
         TransactionGuard tx(m_dm.ADOcnn);
+        // Before anything else: on the server this locks the member until the commit.
+        if (rec.id != 0)
+            RequireRowAsRead(m_dm, QStringLiteral("t_client"), rec.id, rec.asRead);
         // Drawn inside the write transaction, so no other counter stores the same code.
         QString code = rec.code.trimmed();
         if (rec.id == 0) {
@@ -178,17 +204,21 @@ MemberStore::SaveOutcome MemberStore::Save(MemberRecord &rec, const QString &con
             id = int(m_dm.ADOcnn.lastInsertId());
         } else {
             p.insert(QStringLiteral("ID"), rec.id);
-            m_dm.Exec(QStringLiteral("Update t_client Set F_code = :code,F_name = :name,F_sex = :sex, F_type   = :type,"
-                                     "F_CSdate = :CSdate,F_phone = :phone,F_beginDate = :beginDate, F_memo1  = :memo1,"
-                                     "F_flag = :flag,F_HYjibie = :HYjibie,F_HYzhekou = :HYzhekou, F_HYpass = :HYpass,"
-                                     "F_editDate = :editDate Where F_ID = :ID"),
-                      p);
+            RequireOneRow(m_dm.Exec(
+                QStringLiteral("Update t_client Set F_code = :code,F_name = :name,F_sex = :sex, F_type   = :type,"
+                               "F_CSdate = :CSdate,F_phone = :phone,F_beginDate = :beginDate, F_memo1  = :memo1,"
+                               "F_flag = :flag,F_HYjibie = :HYjibie,F_HYzhekou = :HYzhekou, F_HYpass = :HYpass,"
+                               "F_editDate = :editDate Where F_ID = :ID"),
+                p));
         }
+        // The row as stored, for a further save of the same record.
+        const QVariantMap stored = LockRow(m_dm, QStringLiteral("t_client"), id, editorColumns());
         tx.commit();
         rec.id = id;
         rec.code = code;
-    } catch (const DbError &) {
-        return SaveOutcome::Failed;
+        rec.asRead = stored;
+    } catch (const DbError &e) {
+        return isConflict(e) ? SaveOutcome::Changed : SaveOutcome::Failed;
     }
     return SaveOutcome::Saved;
 }
@@ -356,6 +386,21 @@ void MemberStore::ReturnCardPayment(const MemberRef &m, Money amount)
     setBalance(m_dm, m, moneyOf(lockedMember(m_dm, m), "F_YEprice") + amount);
 }
 
+LevelRecord LevelStore::RecordOf(const Dataset &q)
+{
+    LevelRecord r;
+    if (!q.active() || q.recNo() < 0)
+        return r;
+    r.id = int(q.asInteger(QStringLiteral("F_ID")));
+    r.code = q.asString(QStringLiteral("F_code"));
+    r.name = q.asString(QStringLiteral("F_name"));
+    r.rate = q.asFloat(QStringLiteral("F_rate"));
+    r.begin = q.asFloat(QStringLiteral("F_begin"));
+    r.end = q.asFloat(QStringLiteral("F_end"));
+    r.asRead = ColumnsAsRead(q, levelColumns());
+    return r;
+}
+
 LevelStore::SaveOutcome LevelStore::Save(const LevelRecord &rec)
 {
     const QString code = rec.code.trimmed(), name = rec.name.trimmed();
@@ -368,11 +413,14 @@ LevelStore::SaveOutcome LevelStore::Save(const LevelRecord &rec)
     if (rec.begin != 0 && rec.end != 0 && rec.begin > rec.end)
         return SaveOutcome::BadInterval;
     try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        if (rec.id != 0)
+            RequireRowAsRead(m_dm, QStringLiteral("t_zheKou"), rec.id, rec.asRead);
+        // Tested under the write lock, so two counters cannot both store a code.
         const int holder = m_dm.ScalarInt(QStringLiteral("Select F_ID From t_ZheKou Where F_Code = '") +
                                           QuoteSql(code) + QStringLiteral("' "));
         if (holder > 0 && holder != rec.id)
             return SaveOutcome::DuplicateCode;
-        TransactionGuard tx(m_dm.ADOcnn);
         QVariantMap p{{QStringLiteral("code"), code},
                       {QStringLiteral("name"), name},
                       {QStringLiteral("rate"), rec.rate},
@@ -384,23 +432,28 @@ LevelStore::SaveOutcome LevelStore::Save(const LevelRecord &rec)
                       p);
         } else {
             p.insert(QStringLiteral("ID"), rec.id);
-            m_dm.Exec(QStringLiteral("Update t_ZheKou Set F_code = :code,F_name = :name,F_rate = :rate, "
-                                     "F_begin = :begin,F_end = :end Where F_ID = :ID"),
-                      p);
+            RequireOneRow(m_dm.Exec(QStringLiteral("Update t_ZheKou Set F_code = :code,F_name = :name,F_rate = :rate, "
+                                                   "F_begin = :begin,F_end = :end Where F_ID = :ID"),
+                                    p));
         }
         tx.commit();
-    } catch (const DbError &) {
-        return SaveOutcome::Failed;
+    } catch (const DbError &e) {
+        return isConflict(e) ? SaveOutcome::Changed : SaveOutcome::Failed;
     }
     return SaveOutcome::Saved;
 }
 
-bool LevelStore::Delete(int id)
+LevelStore::DeleteOutcome LevelStore::Delete(const LevelRecord &level)
 {
     try {
-        m_dm.Exec(QStringLiteral("delete from t_zheKou where F_ID = ") + QString::number(id));
-        return true;
-    } catch (const DbError &) {
-        return false;
+        TransactionGuard tx(m_dm.ADOcnn);
+        // A level another counter deleted or changed since the screen read it is not
+        // reported as deleted.
+        RequireRowAsRead(m_dm, QStringLiteral("t_zheKou"), level.id, level.asRead);
+        RequireOneRow(m_dm.Exec(QStringLiteral("delete from t_zheKou where F_ID = ") + QString::number(level.id)));
+        tx.commit();
+        return DeleteOutcome::Deleted;
+    } catch (const DbError &e) {
+        return isConflict(e) ? DeleteOutcome::Changed : DeleteOutcome::Failed;
     }
 }

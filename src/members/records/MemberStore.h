@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class Dataset;
 class TdmData;
@@ -22,6 +23,9 @@ struct MemberRecord {
     QString level;
     double discount = 0;
     QString password;
+    // The stored values of the columns the editor writes, as the editor read them: a save of
+    // the row finds them unchanged, or another counter changed the member meanwhile.
+    QVariantMap asRead;
 };
 
 // The figures the recharge and card dialogs show of a member.
@@ -109,10 +113,12 @@ public:
     // The figures of the member with this code (id 0 when there is none).
     MemberFigures Find(const QString &code);
 
-    enum class SaveOutcome { Saved, EmptyName, PasswordMismatch, Failed };
-    // The editor's save: new member when rec.id is 0, else the row of rec.id. The code is
-    // checked inside the write transaction: a code held by another row is replaced by the
-    // next free one, and rec.code tells which code was stored.
+    enum class SaveOutcome { Saved, EmptyName, PasswordMismatch, Changed, Failed };
+    // The editor's save: new member when rec.id is 0, else the row of rec.id, which must still
+    // hold rec.asRead (Changed: another counter changed or deleted it; its balance and totals
+    // do not count). The code is checked inside the write transaction: a code held by another
+    // row is replaced by the next free one, and rec.code tells which code was stored; rec.id
+    // and rec.asRead then are the stored row's.
     SaveOutcome Save(MemberRecord &rec, const QString &confirm);
 
     enum class DeleteOutcome { Deleted, WalkIn, Failed };
@@ -163,6 +169,7 @@ struct LevelRecord {
     QString code, name;
     double rate = 0;
     double begin = 0, end = 0;
+    QVariantMap asRead; // the stored row as the screen read it
 };
 
 // Member levels and their discount rates.
@@ -173,11 +180,16 @@ public:
     static bool IsNoCardLevel(const QString &code) { return code.trimmed() == NoCardCode; }
     static QString ListQueryText() { return QStringLiteral("select * from t_zheKou order by F_code"); }
 
-    enum class SaveOutcome { Saved, EmptyCode, EmptyName, BadRate, BadInterval, DuplicateCode, Failed };
-    // Checks in the dialog's order, then the insert (id 0) or the update of rec.id.
+    // The level of the list's current row (id 0 when there is none).
+    static LevelRecord RecordOf(const Dataset &q);
+
+    enum class SaveOutcome { Saved, EmptyCode, EmptyName, BadRate, BadInterval, DuplicateCode, Changed, Failed };
+    // Checks in the dialog's order, then the insert (id 0) or the update of rec.id, which must
+    // still hold rec.asRead.
     SaveOutcome Save(const LevelRecord &rec);
-    // Deletes one level; members keep its name and their discount. False when it failed.
-    bool Delete(int id);
+    enum class DeleteOutcome { Deleted, Changed, Failed };
+    // Deletes the level as the screen read it; members keep its name and their discount.
+    DeleteOutcome Delete(const LevelRecord &level);
 
 private:
     TdmData &m_dm;

@@ -4,8 +4,27 @@
 #include "IniFile.h"
 #include "LoginHost.h"
 #include "PubUnit.h"
+#include "RowCheck.h"
 #include "SqlQuote.h"
 #include "SupportLib.h"
+
+namespace {
+// The columns the operator editor writes.
+const QStringList &editorColumns()
+{
+    static const QStringList columns{QStringLiteral("F_Name"), QStringLiteral("F_PassWord"), QStringLiteral("F_Mem"),
+                                     QStringLiteral("F_Flag"), QStringLiteral("F_xtFlag")};
+    return columns;
+}
+
+bool isConflict(const DbError &e) { return SaveFailureText(e) == ChangedByOtherText; }
+
+QStringList sorted(QStringList l)
+{
+    l.sort();
+    return l;
+}
+} // namespace
 
 bool OperatorStore::IsSuperUser(const QString &name) { return name.trimmed().toLower() == QLatin1String("admin"); }
 
@@ -85,12 +104,10 @@ QStringList OperatorStore::GrantedPermissions(const QString &name)
         QStringLiteral("F_lmtName"));
 }
 
-OperatorRecord OperatorStore::Load(int id)
+OperatorRecord OperatorStore::RecordOf(const Dataset &q)
 {
     OperatorRecord r;
-    Dataset q(&m_dm.ADOcnn, QString());
-    m_dm.Open(q, QStringLiteral("select * from OperList where F_ID = ") + QString::number(id));
-    if (q.isEmpty())
+    if (!q.active() || q.recNo() < 0)
         return r;
     r.id = int(q.asInteger(QStringLiteral("F_ID")));
     r.name = q.asString(QStringLiteral("F_Name"));
@@ -98,6 +115,17 @@ OperatorRecord OperatorStore::Load(int id)
     r.memo = q.asString(QStringLiteral("F_Mem"));
     r.disabled = q.asBoolean(QStringLiteral("F_Flag"));
     r.ownCustomersOnly = q.asBoolean(QStringLiteral("F_xtFlag"));
+    r.asRead = ColumnsAsRead(q, editorColumns());
+    return r;
+}
+
+OperatorRecord OperatorStore::Load(int id)
+{
+    Dataset q(&m_dm.ADOcnn, QString());
+    m_dm.Open(q, QStringLiteral("select * from OperList where F_ID = ") + QString::number(id));
+    OperatorRecord r = RecordOf(q);
+    if (r.id > 0)
+        r.grantedAsRead = GrantedPermissions(r.name);
     return r;
 }
 
@@ -112,12 +140,19 @@ OperatorStore::SaveOutcome OperatorStore::Save(const OperatorRecord &rec, const 
     if (rec.password != confirm)
         return SaveOutcome::PasswordMismatch;
     try {
+        TransactionGuard tx(m_dm.ADOcnn);
+        if (editedId > 0) {
+            // First: on the server this locks the operator until the commit, so that no other
+            // editor of it changes its permissions in between.
+            RequireRowAsRead(m_dm, QStringLiteral("OperList"), editedId, rec.asRead);
+            if (!rec.asRead.isEmpty() && sorted(GrantedPermissions(oldName)) != sorted(rec.grantedAsRead))
+                throw DbError(ChangedByOtherText, 2);
+        }
         const int existing = m_dm.ScalarInt(QStringLiteral("Select F_ID from OperList Where F_Name = '") +
                                             QuoteSql(name) + QStringLiteral("' "));
         if (existing > 0 && (editedId <= 0 || existing != editedId))
             return SaveOutcome::DuplicateName;
 
-        TransactionGuard tx(m_dm.ADOcnn);
         QVariantMap p{{QStringLiteral("fName"), name},
                       {QStringLiteral("fPassword"), SavePass(rec.password)},
                       {QStringLiteral("mem"), rec.memo},
@@ -125,9 +160,10 @@ OperatorStore::SaveOutcome OperatorStore::Save(const OperatorRecord &rec, const 
                       {QStringLiteral("xtFlag"), rec.ownCustomersOnly}};
         if (editedId > 0) {
             p.insert(QStringLiteral("iID"), editedId);
-            m_dm.Exec(QStringLiteral("Update OperList Set F_Name = :fName,F_Password = :fPassword, F_mem = :mem,"
-                                     "F_Flag = :fFlag,F_xtFlag = :xtFlag Where F_ID = :iID"),
-                      p);
+            RequireOneRow(
+                m_dm.Exec(QStringLiteral("Update OperList Set F_Name = :fName,F_Password = :fPassword, F_mem = :mem,"
+                                         "F_Flag = :fFlag,F_xtFlag = :xtFlag Where F_ID = :iID"),
+                          p));
         } else {
             m_dm.Exec(QStringLiteral("Insert into OperList(F_Name,F_password,F_mem,F_flag,F_xtFlag) "
                                      "Values(:fName,:fPassword,:mem,:fFlag,:xtFlag) "),
@@ -142,23 +178,27 @@ OperatorStore::SaveOutcome OperatorStore::Save(const OperatorRecord &rec, const 
             m_dm.Exec(QStringLiteral("insert into OperLimit(F_OperName,F_lmtName)Values('") + QuoteSql(name) +
                       QStringLiteral("','") + QuoteSql(line) + QStringLiteral("')"));
         tx.commit();
-    } catch (const DbError &) {
-        return SaveOutcome::Failed;
+    } catch (const DbError &e) {
+        return isConflict(e) ? SaveOutcome::Changed : SaveOutcome::Failed;
     }
     return SaveOutcome::Saved;
 }
 
-bool OperatorStore::Delete(int id, const QString &name)
+OperatorStore::DeleteOutcome OperatorStore::Delete(const OperatorRecord &op)
 {
     try {
         TransactionGuard tx(m_dm.ADOcnn);
-        m_dm.Exec(QStringLiteral("delete from OperList where F_ID = ") + QString::number(id));
+        // Another counter's change (a rename above all) or delete since the list read the
+        // operator: nothing is deleted, and no permissions of another name.
+        RequireRowAsRead(m_dm, QStringLiteral("OperList"), op.id, op.asRead);
+        RequireOneRow(m_dm.Exec(QStringLiteral("delete from OperList where F_ID = ") + QString::number(op.id)));
         // Its permissions go with it, or a new operator of the same name would inherit them.
-        m_dm.Exec(QStringLiteral("delete from OperLimit where F_OperName = '") + QuoteSql(name) + QStringLiteral("' "));
+        m_dm.Exec(QStringLiteral("delete from OperLimit where F_OperName = '") + QuoteSql(op.name) +
+                  QStringLiteral("' "));
         tx.commit();
-        return true;
-    } catch (const DbError &) {
-        return false;
+        return DeleteOutcome::Deleted;
+    } catch (const DbError &e) {
+        return isConflict(e) ? DeleteOutcome::Changed : DeleteOutcome::Failed;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class Dataset;
 class LoginHost;
@@ -14,6 +15,10 @@ struct OperatorRecord {
     QString memo;
     bool disabled = false;         // "用户禁用"
     bool ownCustomersOnly = false; // "只看到自己的客户"
+    // As read from the database: the stored columns the editor writes and the permissions
+    // granted. A save of the operator finds both unchanged, or another counter changed them.
+    QVariantMap asRead;
+    QStringList grantedAsRead;
 };
 
 // The statements and rules of login, operators and password change. Every name pasted into
@@ -44,20 +49,25 @@ public:
     QStringList OfferedPermissions();
     // Permission names granted to an operator.
     QStringList GrantedPermissions(const QString &name);
-    // The row of OperList with this F_ID (id 0 when there is none).
+    // The row of OperList with this F_ID, with its permissions (id 0 when there is none).
     OperatorRecord Load(int id);
+    // The current row of an operator list, without its permissions (id 0 when there is none).
+    static OperatorRecord RecordOf(const Dataset &q);
 
-    enum class SaveOutcome { Saved, EmptyName, ControlCharacters, PasswordMismatch, DuplicateName, Failed };
+    enum class SaveOutcome { Saved, EmptyName, ControlCharacters, PasswordMismatch, DuplicateName, Changed, Failed };
     // A line break in a name would reach config.ini at login: names refuse control characters.
     static bool HasControlCharacters(const QString &text);
     // Saves an operator with its permissions in one transaction. editedId is 0 for a new
     // operator; oldName is the name the edited operator had, whose rows go when it is renamed.
+    // An edited operator must still be as rec.asRead and rec.grantedAsRead say (when they were
+    // read), else Changed: another counter changed or deleted it.
     SaveOutcome Save(const OperatorRecord &rec, const QString &confirm, const QStringList &permissions, int editedId,
                      const QString &oldName);
 
-    // Deletes the operator and its OperLimit rows in one transaction; false when it failed
-    // and nothing was deleted.
-    bool Delete(int id, const QString &name);
+    enum class DeleteOutcome { Deleted, Changed, Failed };
+    // Deletes the operator as the list read it, with its OperLimit rows, in one transaction;
+    // Changed when another counter changed or deleted it meanwhile, and nothing is deleted.
+    DeleteOutcome Delete(const OperatorRecord &op);
 
     enum class PasswordOutcome { NoOperator, OldWrong, NewMismatch, Changed, Failed };
     // The password change of the current operator.

@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "OptionStore.h"
 #include "PriceStore.h"
+#include "SaveRace.h"
 #include "TestSupport.h"
 #include <QtTest>
 
@@ -130,30 +131,30 @@ private Q_SLOTS:
         TempDb db;
         CharacteristicStore store(db.dm());
         QCOMPARE(store.NextCode(CharacteristicStore::Accessory), QStringLiteral("001"));
-        auto r = store.Save(CharacteristicStore::Accessory, store.NextCode(1), QStringLiteral(" 纽扣 "), 0);
+        auto r = store.Save(CharacteristicStore::Accessory, store.NextCode(1), QStringLiteral(" 纽扣 "));
         QCOMPARE(int(r.outcome), int(COut::Saved));
         QCOMPARE(r.code, QStringLiteral("001"));
         QCOMPARE(store.NextCode(CharacteristicStore::Accessory), QStringLiteral("002"));
         QCOMPARE(store.NextCode(CharacteristicStore::Brand), QStringLiteral("001"));
 
         const QString drawn = store.NextCode(CharacteristicStore::Brand);
-        QCOMPARE(store.Save(2, drawn, QStringLiteral("甲"), 0).code, QStringLiteral("001")); // another counter
-        r = store.Save(2, drawn, QStringLiteral("乙"), 0);
+        QCOMPARE(store.Save(2, drawn, QStringLiteral("甲")).code, QStringLiteral("001")); // another counter
+        r = store.Save(2, drawn, QStringLiteral("乙"));
         QCOMPARE(r.code, QStringLiteral("002"));
         QCOMPARE(column(db, "select F_code || F_name || F_flag from t_YWcode order by F_ID"),
                  (QStringList{"001纽扣1", "001甲2", "002乙2"}));
 
-        const int id = db.dm().QueryInt("select F_ID from t_YWcode where F_name = '乙'");
-        r = store.Save(2, QStringLiteral("002"), QStringLiteral("丙"), id);
+        Dataset q(&db.cnn(), QString());
+        store.OpenKind(q, 2);
+        QVERIFY(q.locate("F_name", "乙"));
+        const CharacteristicRow edited = CharacteristicStore::RowOf(q);
+        r = store.Save(2, QStringLiteral("002"), QStringLiteral("丙"), edited);
         QCOMPARE(r.code, QStringLiteral("002"));
         QCOMPARE(column(db, "select F_code || F_name from t_YWcode where F_flag = 2 order by F_code"),
                  (QStringList{"001甲", "002丙"}));
 
-        QCOMPARE(int(store.Save(2, "", "x", 0).outcome), int(COut::EmptyCode));
-        QCOMPARE(int(store.Save(2, "003", "  ", 0).outcome), int(COut::EmptyName));
-        db.exec(QStringLiteral("delete from t_YWcode where F_ID = %1").arg(id)); // another counter
-        QCOMPARE(int(store.Save(2, "002", "丁", id).outcome), int(COut::Missing));
-        QCOMPARE(store.Names(2), QStringList{"甲"});
+        QCOMPARE(int(store.Save(2, "", "x").outcome), int(COut::EmptyCode));
+        QCOMPARE(int(store.Save(2, "003", "  ").outcome), int(COut::EmptyName));
     }
 
     void priceCodes()
@@ -226,10 +227,198 @@ private Q_SLOTS:
         QCOMPARE(r.code, QStringLiteral("000003"));
         QCOMPARE(store.FindByCode("000003").price, 35.5);
         QCOMPARE(db.dm().QueryInt("select count(*) from t_FWprice"), 4);
+    }
 
-        db.exec("delete from t_FWprice where F_code = '000003'");
-        QCOMPARE(int(store.Save(edited).outcome), int(POut::Missing));
-        QCOMPARE(store.FindByCode("000003").id, 0);
+    // What another counter did to a row since its screen read it: the editor's save or the
+    // screen's delete fails and stores nothing; read again, it goes through.
+    void savesAndDeletesOnlyTheRowRead_data()
+    {
+        QTest::addColumn<QString>("store"); // price, characteristic, option
+        QTest::addColumn<QString>("other"); // the other counter's statement
+        QTest::addColumn<bool>("deleting"); // false: an edit is saved
+        const QStringList stores{"price", "characteristic", "option"};
+        const QStringList tables{"t_FWprice", "t_YWcode", "t_code"};
+        for (int i = 0; i < 3; ++i) {
+            const QString where = i == 2 ? " where F_Name = 'A-01'" : " where F_code = '001'";
+            const QString renamed = "update " + tables[i] + " set F_name = 'X'" + where;
+            const QString gone = "delete from " + tables[i] + where;
+            for (bool deleting : {false, true}) {
+                const QString what = deleting ? ", delete" : ", save";
+                QTest::newRow(qPrintable(stores[i] + ": renamed" + what)) << stores[i] << renamed << deleting;
+                QTest::newRow(qPrintable(stores[i] + ": deleted" + what)) << stores[i] << gone << deleting;
+            }
+        }
+        QTest::newRow("price: price changed, save")
+            << "price"
+            << "update t_FWprice set F_price = 12 where F_code = '001'" << false;
+        QTest::newRow("option: points rate changed, save")
+            << "option"
+            << "update t_code set F_rate = 5 where F_Name = 'A-01'" << false;
+    }
+    void savesAndDeletesOnlyTheRowRead()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, other);
+        QFETCH(bool, deleting);
+        TempDb db;
+        addPrice(db, "001", "西装");
+        db.exec("insert into t_YWcode(F_code,F_name,F_flag) values('001','纽扣',1)");
+        db.exec("insert into t_code(F_Name,F_type,F_rate) values('A-01','YWguahao',3)");
+        const QString table = store == "price" ? "t_FWprice" : store == "option" ? "t_code" : "t_YWcode";
+        Dataset q(&db.cnn(), QString());
+        OptionRowsRead optionsRead;
+        auto read = [&] {
+            if (store == "price") {
+                PriceStore(db.dm()).OpenList(q, "", "");
+            } else if (store == "option") {
+                OptionStore(db.dm()).OpenPage(q, "YWguahao");
+                optionsRead = OptionStore::RowsAsRead(q);
+            } else {
+                CharacteristicStore(db.dm()).OpenKind(q, 1);
+            }
+            return !q.isEmpty();
+        };
+        // The save or delete of the row as read: true when it went through, false on the
+        // conflict; any other failure fails the test.
+        auto write = [&] {
+            if (store == "option") {
+                if (deleting)
+                    q.deleteRecord();
+                else
+                    q.setValue("F_rate", 4);
+                try {
+                    OptionStore(db.dm()).SaveBatch(q, "YWguahao", optionsRead);
+                    return true;
+                } catch (const DbError &e) {
+                    if (SaveFailureText(e) != ChangedByOtherText)
+                        throw;
+                    return false;
+                }
+            }
+            if (store == "price") {
+                PriceStore s(db.dm());
+                if (deleting) {
+                    const auto out = s.Delete(PriceStore::FromRow(q));
+                    if (out == PriceStore::DeleteOutcome::Failed)
+                        throw DbError("failed");
+                    return out == PriceStore::DeleteOutcome::Deleted;
+                }
+                PriceItem it = PriceStore::FromRow(q);
+                it.price = 30;
+                const auto out = s.Save(it).outcome;
+                if (out != POut::Saved && out != POut::Changed)
+                    throw DbError("failed");
+                return out == POut::Saved;
+            }
+            CharacteristicStore s(db.dm());
+            const CharacteristicRow row = CharacteristicStore::RowOf(q);
+            if (deleting) {
+                const auto out = s.Delete(row);
+                if (out == CharacteristicStore::DeleteOutcome::Failed)
+                    throw DbError("failed");
+                return out == CharacteristicStore::DeleteOutcome::Deleted;
+            }
+            const auto out = s.Save(1, row.code, "扣子", row).outcome;
+            if (out != COut::Saved && out != COut::Changed)
+                throw DbError("failed");
+            return out == COut::Saved;
+        };
+        QVERIFY(read());
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec(other);
+        const QString all = "select * from " + table + " order by F_ID";
+        auto rows = [&] {
+            QStringList l;
+            for (const Row &r : db.cnn().select(all).rows) {
+                QStringList cells;
+                for (const QVariant &v : r)
+                    cells << v.toString();
+                l << cells.join('|');
+            }
+            return l;
+        };
+        const QStringList before = rows();
+        QVERIFY(!write());
+        QCOMPARE(rows(), before);
+        QVERIFY(!db.cnn().inTransaction());
+        if (!read())
+            return; // deleted: nothing to read again, and nothing came back
+        const int count = before.size();
+        QVERIFY(write());
+        QCOMPARE(rows().size(), deleting ? count - 1 : count);
+        if (!deleting) {
+            const QString stored = store == "price"    ? "select F_price from t_FWprice"
+                                   : store == "option" ? "select F_rate from t_code where F_type = 'YWguahao'"
+                                                       : "select F_name from t_YWcode";
+            QCOMPARE(db.dm().ScalarText(stored), store == "characteristic" ? QStringLiteral("扣子")
+                                                 : store == "price"        ? "30"
+                                                                           : "4");
+        }
+    }
+
+    // Two counters change the same row at once: the first to hold it saves, the other is told.
+    void interleavedSavesOneWins_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("price") << "price";
+        QTest::newRow("characteristic") << "characteristic";
+        QTest::newRow("option") << "option";
+    }
+    void interleavedSavesOneWins()
+    {
+        QFETCH(QString, store);
+        TempDb db;
+        addPrice(db, "001", "西装");
+        db.exec("insert into t_YWcode(F_code,F_name,F_flag) values('001','纽扣',1)");
+        // Two options: on the server the first counter holds the first row while it writes the second.
+        db.exec("insert into t_code(F_Name,F_type) values('A-01','YWguahao'),('A-02','YWguahao')");
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        Dataset q1(&db.cnn(), QString()), q2(&counter2.ADOcnn, QString());
+        QList<int> outcomes{-2, -2}; // per counter: 1 saved, 0 conflict, -1 another failure
+        OptionRowsRead read[2];
+        auto prepare = [&](TdmData &dm, Dataset &q, int who) {
+            if (store == "price") {
+                PriceStore(dm).OpenList(q, "", "");
+            } else if (store == "option") {
+                OptionStore(dm).OpenPage(q, "YWguahao");
+                read[who] = OptionStore::RowsAsRead(q);
+            } else {
+                CharacteristicStore(dm).OpenKind(q, 1);
+            }
+        };
+        auto save = [&](TdmData &dm, Dataset &q, const QString &name, int who) {
+            if (store == "price") {
+                PriceItem it = PriceStore::FromRow(q);
+                it.name = name;
+                const auto out = PriceStore(dm).Save(it).outcome;
+                outcomes[who] = out == POut::Saved ? 1 : out == POut::Changed ? 0 : -1;
+            } else if (store == "option") {
+                q.first();
+                q.setValue("F_Name", name);
+                q.next();
+                q.setValue("F_Name", name + "2");
+                try {
+                    OptionStore(dm).SaveBatch(q, "YWguahao", read[who]);
+                    outcomes[who] = 1;
+                } catch (const DbError &e) {
+                    outcomes[who] = SaveFailureText(e) == ChangedByOtherText ? 0 : -1;
+                }
+            } else {
+                const CharacteristicRow row = CharacteristicStore::RowOf(q);
+                const auto out = CharacteristicStore(dm).Save(1, row.code, name, row).outcome;
+                outcomes[who] = out == COut::Saved ? 1 : out == COut::Changed ? 0 : -1;
+            }
+        };
+        prepare(db.dm(), q1, 0);
+        prepare(counter2, q2, 1);
+        QVERIFY(InterleaveSaves(
+            db, db.dm(), [&] { save(db.dm(), q1, "第一", 0); }, [&] { save(counter2, q2, "第二", 1); }));
+        QCOMPARE(outcomes, (QList<int>{1, 0}));
+        const QString table = store == "price" ? "t_FWprice" : store == "option" ? "t_code" : "t_YWcode";
+        const QString where = store == "option" ? " where F_type = 'YWguahao'" : QString();
+        QCOMPARE(column(db, "select F_name from " + table + where + " order by F_ID").first(), QStringLiteral("第一"));
     }
 
     void listFilter_data()

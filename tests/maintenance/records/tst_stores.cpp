@@ -2,6 +2,7 @@
 #include "ClearStore.h"
 #include "Dataset.h"
 #include "ImportStore.h"
+#include "SaveRace.h"
 #include "ShopInfoStore.h"
 #include "ShopRows.h"
 #include "TestSupport.h"
@@ -133,7 +134,7 @@ private Q_SLOTS:
         if (emptyTable)
             db.exec("delete from SysInfo");
         db.exec("update SysInfo set F_BakPath = '/srv/bak'");
-        ShopInfo s;
+        ShopInfo s = ShopInfoStore::Load(db.dm()); // as the screen reads it on opening
         s.code = " 洁净洗衣店 ";
         s.name = "中山路1号";
         s.email = "shop@abc.com";
@@ -146,6 +147,90 @@ private Q_SLOTS:
         QCOMPARE(back.email, QStringLiteral("shop@abc.com"));
         if (!emptyTable)
             QCOMPARE(db.dm().ScalarText("select F_BakPath from SysInfo"), QStringLiteral("/srv/bak"));
+    }
+
+    // What another counter did to the shop's row since the screen read it.
+    void shopInfoSavesOnlyWhatWasRead_data()
+    {
+        QTest::addColumn<bool>("emptyTable"); // when the screen read it
+        QTest::addColumn<QString>("other");   // the other counter's statement
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("particulars changed") << false << "update SysInfo set F_Phone = '110'" << false;
+        QTest::newRow("row deleted") << false << "delete from SysInfo" << false;
+        QTest::newRow("row made meanwhile")
+            << true << "insert into SysInfo(F_Code,F_BakPath) values('别家','')" << false;
+        QTest::newRow("backup folder changed") << false << "update SysInfo set F_BakPath = '/srv/bak'" << true;
+    }
+    void shopInfoSavesOnlyWhatWasRead()
+    {
+        QFETCH(bool, emptyTable);
+        QFETCH(QString, other);
+        QFETCH(bool, saved);
+        TempDb db;
+        if (emptyTable)
+            db.exec("delete from SysInfo");
+        ShopInfo typed = ShopInfoStore::Load(db.dm());
+        typed.code = "洁净洗衣店";
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec(other);
+        auto rows = [&] {
+            QStringList l;
+            for (const Row &r : db.cnn().select("select * from SysInfo order by F_ID").rows) {
+                QStringList cells;
+                for (const QVariant &v : r)
+                    cells << v.toString();
+                l << cells.join('|');
+            }
+            return l;
+        };
+        const QStringList before = rows();
+        if (saved) {
+            ShopInfoStore::Save(db.dm(), typed);
+            QCOMPARE(ShopInfoStore::Load(db.dm()).code, QStringLiteral("洁净洗衣店"));
+            QCOMPARE(db.dm().ScalarText("select F_BakPath from SysInfo"), QStringLiteral("/srv/bak"));
+            return;
+        }
+        try {
+            ShopInfoStore::Save(db.dm(), typed);
+            QFAIL("saved over another counter's change");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), ChangedByOtherText);
+            QCOMPARE(e.kind(), 2);
+        }
+        QCOMPARE(rows(), before);
+        QVERIFY(!db.cnn().inTransaction());
+        // Read again ("修改"), the particulars save; the screen stays open and saves again.
+        ShopInfo fresh = ShopInfoStore::Load(db.dm());
+        fresh.code = "洁净洗衣店";
+        ShopInfoStore::Save(db.dm(), fresh);
+        fresh.manager = "王";
+        ShopInfoStore::Save(db.dm(), fresh);
+        const ShopInfo back = ShopInfoStore::Load(db.dm());
+        QCOMPARE(back.code + back.manager, QStringLiteral("洁净洗衣店王"));
+    }
+
+    // Two counters save the shop's particulars at once: the first to hold the row saves.
+    void shopInfoInterleavedSavesOneWins()
+    {
+        TempDb db;
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        ShopInfo first = ShopInfoStore::Load(db.dm()), second = ShopInfoStore::Load(counter2);
+        first.code = "第一";
+        second.code = "第二";
+        QString secondFailure;
+        QVERIFY(InterleaveSaves(
+            db, db.dm(), [&] { ShopInfoStore::Save(db.dm(), first); },
+            [&] {
+                try {
+                    ShopInfoStore::Save(counter2, second);
+                } catch (const DbError &e) {
+                    secondFailure = e.text();
+                }
+            }));
+        QCOMPARE(secondFailure, ChangedByOtherText);
+        QCOMPARE(ShopInfoStore::Load(db.dm()).code, QStringLiteral("第一"));
     }
 
     void readXls()

@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "Dataset.h"
 #include "MemberStore.h"
+#include "SaveRace.h"
 #include "ShopRows.h"
 #include <QtTest>
 
@@ -147,6 +148,103 @@ private Q_SLOTS:
         QCOMPARE(s.Save(r, r.password), MemberStore::SaveOutcome::Saved);
         QCOMPARE(r.code, QStringLiteral("HY20261212001"));
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_client where F_code = 'HY002'"), 1);
+    }
+
+    // What another counter did to the member since the editor read it.
+    void editorSavesOnlyTheRowItRead_data()
+    {
+        QTest::addColumn<QString>("other"); // the other counter's statement
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("name changed") << "update t_client set F_name = '乙' where F_code = 'HY001'" << false;
+        QTest::newRow("discount changed") << "update t_client set F_HYzhekou = 8 where F_code = 'HY001'" << false;
+        QTest::newRow("card replaced") << "update t_client set F_code = 'HY009' where F_code = 'HY001'" << false;
+        QTest::newRow("deleted") << "delete from t_client where F_code = 'HY001'" << false;
+        QTest::newRow("paid by card and recharged")
+            << "update t_client set F_YEprice = F_YEprice - 20, F_XFprice = F_XFprice + 20, F_XFnum = F_XFnum + 1, "
+               "F_HYjifen = F_HYjifen + 20, F_XJ = 0, F_K = 20 where F_code = 'HY001'"
+            << true;
+    }
+    void editorSavesOnlyTheRowItRead()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, saved);
+        FixedDb db;
+        Fixture::addMember(db, "HY001", "甲", "1");
+        MemberStore s(db.dm());
+        Dataset list(&db.cnn(), QString());
+        db.dm().Open(list, MemberStore::ListQueryText({}));
+        QVERIFY(list.locate("F_code", "HY001"));
+        MemberRecord r = MemberStore::RecordOf(list); // what the editor shows
+        r.name = "甲二";
+        r.discount = 9;
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec(other);
+        const QString sql = "select * from t_client where F_ID = " + QString::number(r.id);
+        const QStringList before = rows(db, sql);
+        QCOMPARE(s.Save(r, r.password), saved ? MemberStore::SaveOutcome::Saved : MemberStore::SaveOutcome::Changed);
+        if (saved) {
+            QCOMPARE(rows(db, "select F_name, F_HYzhekou, F_YEprice, F_XFnum from t_client where F_ID = " +
+                                  QString::number(r.id)),
+                     QStringList{"甲二|9|280|8"});
+            return;
+        }
+        QCOMPARE(rows(db, sql), before);
+        QVERIFY(!db.cnn().inTransaction());
+        // Read again, the member saves.
+        db.dm().Open(list, MemberStore::ListQueryText({}));
+        if (!list.locate("F_ID", r.id))
+            return; // deleted: nothing to read again, and nothing came back
+        MemberRecord fresh = MemberStore::RecordOf(list);
+        fresh.name = "甲三";
+        QCOMPARE(s.Save(fresh, fresh.password), MemberStore::SaveOutcome::Saved);
+        QCOMPARE(db.dm().ScalarText("select F_name from t_client where F_ID = " + QString::number(r.id)),
+                 QStringLiteral("甲三"));
+    }
+
+    // Two counters save the same member, or the same level, at once.
+    void interleavedSavesOneWins_data()
+    {
+        QTest::addColumn<bool>("level"); // false: the member editor
+        QTest::newRow("member") << false;
+        QTest::newRow("level") << true;
+    }
+    void interleavedSavesOneWins()
+    {
+        QFETCH(bool, level);
+        FixedDb db;
+        Fixture::addMember(db, "HY001", "甲", "1");
+        db.exec("insert into t_zheKou(F_code,F_name,F_rate) values('0001','金卡',8.5)");
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        const QString table = level ? "t_zheKou" : "t_client";
+        const QString sql = level ? LevelStore::ListQueryText() : MemberStore::ListQueryText({});
+        Dataset q1(&db.cnn(), QString()), q2(&counter2.ADOcnn, QString());
+        db.dm().Open(q1, sql);
+        counter2.Open(q2, sql);
+        QVERIFY(q1.locate("F_code", level ? "0001" : "HY001") && q2.locate("F_code", level ? "0001" : "HY001"));
+        MemberRecord m1, m2;
+        LevelRecord l1, l2;
+        if (level) {
+            l1 = LevelStore::RecordOf(q1);
+            l2 = LevelStore::RecordOf(q2);
+        } else {
+            m1 = MemberStore::RecordOf(q1);
+            m2 = MemberStore::RecordOf(q2);
+        }
+        m1.name = l1.name = "第一";
+        m2.name = l2.name = "第二";
+        int first = -1, second = -1;
+        QVERIFY(InterleaveSaves(
+            db, db.dm(),
+            [&] { first = level ? int(LevelStore(db.dm()).Save(l1)) : int(MemberStore(db.dm()).Save(m1, QString())); },
+            [&] {
+                second = level ? int(LevelStore(counter2).Save(l2)) : int(MemberStore(counter2).Save(m2, QString()));
+            }));
+        QCOMPARE(first, level ? int(LevelStore::SaveOutcome::Saved) : int(MemberStore::SaveOutcome::Saved));
+        QCOMPARE(second, level ? int(LevelStore::SaveOutcome::Changed) : int(MemberStore::SaveOutcome::Changed));
+        QCOMPARE(rows(db, "select F_name from " + table + " where F_code = '" + (level ? "0001" : "HY001") + "'"),
+                 QStringList{"第一"});
     }
 
     void levelRate()
@@ -414,7 +512,8 @@ private Q_SLOTS:
                       " 新级别 ",
                       rate,
                       begin,
-                      end};
+                      end,
+                      {}};
         QCOMPARE(int(LevelStore(db.dm()).Save(r)), outcome);
         if (outcome != int(LevelStore::SaveOutcome::Saved)) {
             QCOMPARE(rows(db, "select * from t_zheKou"), before);
@@ -431,9 +530,64 @@ private Q_SLOTS:
         FixedDb db;
         db.exec("insert into t_zheKou(F_code,F_name,F_rate) values('0001','金卡',8.5)");
         Fixture::addMember(db, "HY001", "甲", "1"); // level 金卡, discount 9.5
-        QVERIFY(LevelStore(db.dm()).Delete(db.dm().ScalarInt("select F_ID from t_zheKou where F_code = '0001'")));
+        Dataset list(&db.cnn(), QString());
+        db.dm().Open(list, LevelStore::ListQueryText());
+        QVERIFY(list.locate("F_code", "0001"));
+        QCOMPARE(LevelStore(db.dm()).Delete(LevelStore::RecordOf(list)), LevelStore::DeleteOutcome::Deleted);
+        QCOMPARE(db.dm().ScalarInt("select count(*) from t_zheKou where F_code = '0001'"), 0);
         QCOMPARE(rows(db, "select F_HYjibie, F_HYzhekou from t_client where F_code = 'HY001'"),
                  QStringList{"金卡|9.5"});
+    }
+
+    // What another counter did to the level since the level screen read it.
+    void levelSavesAndDeletesOnlyTheRowRead_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("deleting"); // false: the level dialog saves
+        const char *renamed = "update t_zheKou set F_name = '白金卡' where F_code = '0001'";
+        const char *rated = "update t_zheKou set F_rate = 7 where F_code = '0001'";
+        const char *gone = "delete from t_zheKou where F_code = '0001'";
+        QTest::newRow("save: renamed") << renamed << false;
+        QTest::newRow("save: rate changed") << rated << false;
+        QTest::newRow("save: deleted") << gone << false;
+        QTest::newRow("delete: renamed") << renamed << true;
+        QTest::newRow("delete: deleted") << gone << true;
+    }
+    void levelSavesAndDeletesOnlyTheRowRead()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, deleting);
+        FixedDb db;
+        db.exec("insert into t_zheKou(F_code,F_name,F_rate) values('0001','金卡',8.5)");
+        Dataset list(&db.cnn(), QString());
+        auto readList = [&] {
+            db.dm().Open(list, LevelStore::ListQueryText());
+            return list.locate("F_code", "0001");
+        };
+        QVERIFY(readList());
+        LevelRecord r = LevelStore::RecordOf(list);
+        r.rate = 9;
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec(other);
+        const QStringList before = rows(db, "select * from t_zheKou order by F_ID");
+        LevelStore s(db.dm());
+        if (deleting)
+            QCOMPARE(s.Delete(r), LevelStore::DeleteOutcome::Changed);
+        else
+            QCOMPARE(s.Save(r), LevelStore::SaveOutcome::Changed);
+        QCOMPARE(rows(db, "select * from t_zheKou order by F_ID"), before);
+        if (!readList())
+            return;
+        LevelRecord fresh = LevelStore::RecordOf(list);
+        if (deleting) {
+            QCOMPARE(s.Delete(fresh), LevelStore::DeleteOutcome::Deleted);
+            QCOMPARE(db.dm().ScalarInt("select count(*) from t_zheKou where F_code = '0001'"), 0);
+        } else {
+            fresh.rate = 9;
+            QCOMPARE(s.Save(fresh), LevelStore::SaveOutcome::Saved);
+            QCOMPARE(db.dm().ScalarFloat("select F_rate from t_zheKou where F_code = '0001'"), 9.0);
+        }
     }
 
     void listQueries()

@@ -2,6 +2,9 @@
 #include "Dataset.h"
 #include "OperatorStore.h"
 #include "PubUnit.h"
+#include "SaveRace.h"
+#include "SqlQuote.h"
+#include "SupportLib.h"
 #include "TestSupport.h"
 #include <QtTest>
 
@@ -144,12 +147,96 @@ private Q_SLOTS:
         QCOMPARE(db.dm().QueryInt("select count(*) from OperList where F_Name = 'new'"), 0);
 
         db.exec("create trigger refuse2 before delete on OperLimit begin select raise(abort, 'refused'); end");
-        QVERIFY(!store.Delete(clerk, "clerk"));
+        QCOMPARE(store.Delete(store.Load(clerk)), OperatorStore::DeleteOutcome::Failed);
         QCOMPARE(db.dm().QueryInt("select count(*) from OperList where F_Name = 'clerk'"), 1);
         db.exec("drop trigger refuse2");
-        QVERIFY(store.Delete(clerk, "clerk"));
+        QCOMPARE(store.Delete(store.Load(clerk)), OperatorStore::DeleteOutcome::Deleted);
         QCOMPARE(db.dm().QueryInt("select count(*) from OperList where F_Name = 'clerk'"), 0);
         QCOMPARE(granted(db, "clerk"), QStringList{});
+    }
+
+    // What another counter did to the operator since the editor or the list read it.
+    void savesAndDeletesOnlyTheOperatorRead_data()
+    {
+        QTest::addColumn<QString>("other"); // the other counter's statement
+        QTest::addColumn<bool>("deleting"); // false: the editor saves
+        const QString renamed = "update OperList set F_Name = 'cashier' where F_Name = 'clerk'";
+        const QString gone = "delete from OperList where F_Name = 'clerk'";
+        QTest::newRow("save: renamed") << renamed << false;
+        QTest::newRow("save: password changed")
+            << "update OperList set F_PassWord = '" + QuoteSql(SavePass("new")) + "' where F_Name = 'clerk'" << false;
+        QTest::newRow("save: disabled") << "update OperList set F_Flag = 1 where F_Name = 'clerk'" << false;
+        QTest::newRow("save: permission granted")
+            << "insert into OperLimit(F_OperName,F_lmtName) values('clerk','取衣结单')" << false;
+        QTest::newRow("save: permission taken") << "delete from OperLimit where F_OperName = 'clerk'" << false;
+        QTest::newRow("save: deleted") << gone << false;
+        QTest::newRow("delete: renamed") << renamed << true;
+        QTest::newRow("delete: deleted") << gone << true;
+    }
+    void savesAndDeletesOnlyTheOperatorRead()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, deleting);
+        TempDb db;
+        const int clerk = db.addOperator("clerk", {"301"}, "pw");
+        OperatorStore store(db.dm());
+        const OperatorRecord read = store.Load(clerk);
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        counter2.Exec(other);
+        auto snapshot = [&] {
+            QStringList l;
+            for (const char *table : {"OperList", "OperLimit"})
+                for (const Row &r : db.cnn().select(QStringLiteral("select * from %1 order by F_ID").arg(table)).rows) {
+                    QStringList cells;
+                    for (const QVariant &v : r)
+                        cells << v.toString();
+                    l << cells.join('|');
+                }
+            return l;
+        };
+        const QStringList before = snapshot();
+        auto write = [&](const OperatorRecord &op) {
+            if (deleting)
+                return int(store.Delete(op)) == int(OperatorStore::DeleteOutcome::Deleted) ? 1 : 0;
+            OperatorRecord typed = op;
+            typed.memo = "晚班";
+            const Save out = store.Save(typed, typed.password, {"收取衣物", "撤消订单"}, op.id, op.name);
+            return out == Save::Saved ? 1 : out == Save::Changed ? 0 : -1;
+        };
+        QCOMPARE(write(read), 0);
+        QCOMPARE(snapshot(), before);
+        const OperatorRecord fresh = store.Load(clerk);
+        if (fresh.id == 0)
+            return; // deleted: nothing to read again, and nothing came back
+        QCOMPARE(write(fresh), 1);
+        if (deleting) {
+            QCOMPARE(db.dm().QueryInt("select count(*) from OperList where F_ID = " + QString::number(clerk)), 0);
+            QCOMPARE(granted(db, fresh.name), QStringList{});
+        } else {
+            QCOMPARE(store.Load(clerk).memo, QStringLiteral("晚班"));
+            QCOMPARE(granted(db, fresh.name), (QStringList{"收取衣物", "撤消订单"}));
+        }
+    }
+
+    // Two counters edit the same operator at once: the first to hold it saves.
+    void interleavedSavesOneWins()
+    {
+        TempDb db;
+        const int clerk = db.addOperator("clerk", {"301"}, "pw");
+        TdmData counter2;
+        QVERIFY(counter2.ConnectTo(db.dbFile()));
+        OperatorRecord first = OperatorStore(db.dm()).Load(clerk), second = OperatorStore(counter2).Load(clerk);
+        first.memo = "第一";
+        second.memo = "第二";
+        Save a = Save::Failed, b = Save::Failed;
+        QVERIFY(InterleaveSaves(
+            db, db.dm(), [&] { a = OperatorStore(db.dm()).Save(first, "pw", {"收取衣物"}, clerk, "clerk"); },
+            [&] { b = OperatorStore(counter2).Save(second, "pw", {"取衣结单"}, clerk, "clerk"); }));
+        QCOMPARE(a, Save::Saved);
+        QCOMPARE(b, Save::Changed);
+        QCOMPARE(OperatorStore(db.dm()).Load(clerk).memo, QStringLiteral("第一"));
+        QCOMPARE(granted(db, "clerk"), QStringList{"收取衣物"});
     }
 
     void operatorList()
