@@ -149,8 +149,11 @@ FileCheck CheckDatabase(const QString &file, QString *detail)
     if (version.toInt() > CurrentSchemaVersion)
         return say(FileCheck::Newer, QStringLiteral("数据库版本比本程序新，不能使用！"));
     QStringList findings;
-    if (!d.texts("PRAGMA integrity_check", &findings))
-        return failedRead();
+    if (!d.texts("PRAGMA integrity_check", &findings)) {
+        if (findings.isEmpty())
+            return failedRead();
+        findings << d.error(); // the check gave up part way
+    }
     if (findings != QStringList{QStringLiteral("ok")})
         return say(FileCheck::Damaged, findings.join(QLatin1Char('\n')));
     return say(FileCheck::Own, QString());
