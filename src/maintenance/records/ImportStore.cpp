@@ -265,6 +265,10 @@ ImportStore::BuildResult ImportStore::BuildPreview(Dataset &preview, const Sheet
         QString sheetField;
     };
     QVector<Feed> feeds;
+    if (sheet.rows.isEmpty()) {
+        result.outcome = BuildOutcome::NoData;
+        return result;
+    }
     for (const ImportMapping &m : mapping) {
         if (m.sheetField.trimmed().isEmpty())
             continue;
@@ -279,7 +283,7 @@ ImportStore::BuildResult ImportStore::BuildPreview(Dataset &preview, const Sheet
         }
         feeds.push_back({target, source, preview.field(target).type, m.sheetField});
     }
-    if (feeds.isEmpty() || sheet.rows.isEmpty()) {
+    if (feeds.isEmpty()) {
         result.outcome = BuildOutcome::NoData;
         return result;
     }

@@ -427,9 +427,7 @@ bool Workbook::Reader::readXls()
                 default: break;
                 }
             }
-            if (!table.endRow(int(r) + 1))
-                return false;
-            if ((r & 255) == 255 && !advance(256))
+            if (!table.endRow(int(r) + 1) || !advance(1))
                 return false;
         }
         book.m_sheets << table.take();
@@ -870,7 +868,7 @@ bool Workbook::Reader::readCsv()
             return tooLarge(BeyondSheetText());
     }
     endField();
-    if (!table.endRow(line))
+    if (!table.endRow(line) || !advance(text.size() - reported))
         return false;
     book.m_sheets << table.take();
     return true;
