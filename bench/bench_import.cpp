@@ -100,8 +100,8 @@ int main(int argc, char *argv[])
                 qPrintable(messages.join(QStringLiteral(" / "))), rss, peak);
 
     // Stray values far away: read, not a million blank rows.
-    for (const auto &[what, row, column] : {std::tuple{"a value in row 1 048 576", 1048575, 2},
-                                            std::tuple{"a value in column XFD", 2, 16383}}) {
+    for (const auto &[what, row, column] :
+         {std::tuple{"a value in row 1 048 576", 1048575, 2}, std::tuple{"a value in column XFD", 2, 16383}}) {
         const QString file = writePrices(bench.dir() + QStringLiteral("stray.xlsx"), 10, row, column);
         t.restart();
         QString error;

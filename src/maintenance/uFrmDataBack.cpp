@@ -224,9 +224,8 @@ void TFrmDataBack::restore()
     case BackupStore::RestoreOutcome::Damaged:
         // The checker's findings are long and technical: they go to the log, the clerk gets one line.
         ShowMess(QStringLiteral("备份文件已损坏，无法恢复！") +
-                     (r.logFile.isEmpty()
-                          ? QString()
-                          : QStringLiteral("\n详细情况已写入：") + QDir::toNativeSeparators(r.logFile)),
+                     (r.logFile.isEmpty() ? QString()
+                                          : QStringLiteral("\n详细情况已写入：") + QDir::toNativeSeparators(r.logFile)),
                  MessError);
         return;
     case BackupStore::RestoreOutcome::InUse:

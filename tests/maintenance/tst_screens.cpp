@@ -16,16 +16,16 @@
 #include "uFrmDataClear.h"
 #include "uFrmUserInfo.h"
 #include "ufrmExcelImport.h"
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QAbstractItemModelTester>
-#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -243,8 +243,9 @@ private Q_SLOTS:
         TFrmDataBack frm;
         frm.btnRestore->click();
         const QString log = BackupStore::RestoreLogFile(db.dbFile());
-        QCOMPARE(rec.texts(), QStringList({"此操作将使上次备份以来的所有数据丢失，是否继续？",
-                                           "备份文件已损坏，无法恢复！\n详细情况已写入：" + QDir::toNativeSeparators(log)}));
+        QCOMPARE(rec.texts(),
+                 QStringList({"此操作将使上次备份以来的所有数据丢失，是否继续？",
+                              "备份文件已损坏，无法恢复！\n详细情况已写入：" + QDir::toNativeSeparators(log)}));
         QCOMPARE(rec.messages.last().second, int(MessError));
         QVERIFY(readAll(log).contains("On tree page"));
         QVERIFY(db.dm().IsConnected);
@@ -373,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(frm.step(), 1);
         QCOMPARE(frm.cbbSheet->count(), 2);
         QAbstractItemModelTester tester(frm.sgSource->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(frm.sgSource->model()->rowCount(), 3); // the blank row is left out
+        QCOMPARE(frm.sgSource->model()->rowCount(), 3);                          // the blank row is left out
         QCOMPARE(frm.sgSource->model()->headerData(1, Qt::Vertical).toInt(), 3); // numbered as in the sheet
         QCOMPARE(frm.sgSource->model()->headerData(4, Qt::Horizontal).toString(), QString("单价"));
         frm.btnNext->click();
@@ -450,7 +451,8 @@ private Q_SLOTS:
         TfrmExcelImport frm("t_FWprice");
         frm.edtXlsFileName->setText(book);
         {
-            DuringWork stop(frm, [] { return true; }, [&] { frm.btnCancel->click(); });
+            DuringWork stop(
+                frm, [] { return true; }, [&] { frm.btnCancel->click(); });
             frm.btnNext->click();
             QCOMPARE(stop.label(), QString("正在读取Excel文件..."));
         }
@@ -460,7 +462,8 @@ private Q_SLOTS:
         frm.btnNext->click();
         QCOMPARE(frm.step(), 2);
         {
-            DuringWork stop(frm, [&] { return frm.pgSteps->currentIndex() == 2; }, [&] { frm.btnCancel->click(); });
+            DuringWork stop(
+                frm, [&] { return frm.pgSteps->currentIndex() == 2; }, [&] { frm.btnCancel->click(); });
             frm.btnNext->click();
             QCOMPARE(stop.label(), QString("正在生成预览..."));
         }
@@ -471,8 +474,8 @@ private Q_SLOTS:
         QCOMPARE(frm.QryPreview->recordCount(), 20000);
         {
             // Well into the writing (the rows are checked first, then written).
-            DuringWork stop(frm, [&] { return frm.pbImport->value() > 600; },
-                            [&] { QTest::keyClick(&frm, Qt::Key_Escape); });
+            DuringWork stop(
+                frm, [&] { return frm.pbImport->value() > 600; }, [&] { QTest::keyClick(&frm, Qt::Key_Escape); });
             frm.btnNext->click();
             QCOMPARE(stop.label(), QString("正在导入数据..."));
         }

@@ -233,7 +233,10 @@ QStringList RestoreCopies(const QString &dbFile)
     return copies;
 }
 
-QString RestoreLogFile(const QString &dbFile) { return QFileInfo(dbFile).dir().filePath(QStringLiteral("restore.log")); }
+QString RestoreLogFile(const QString &dbFile)
+{
+    return QFileInfo(dbFile).dir().filePath(QStringLiteral("restore.log"));
+}
 
 namespace {
 // Appends the findings about a refused backup to the log; its path, or empty when unwritten.
@@ -297,8 +300,8 @@ RestoreResult Restore(TdmData &dm, const QString &chosenFile)
     sqlite3_busy_timeout(live.db, 5000);
 
     // The replaced content stays beside the database, in case the wrong backup was chosen.
-    const QString stamp = dbFile + QStringLiteral(".before-restore-") +
-                          Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString stamp =
+        dbFile + QStringLiteral(".before-restore-") + Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString keep = stamp;
     for (int n = 2; QFileInfo::exists(keep); ++n)
         keep = stamp + QStringLiteral("-%1").arg(n);

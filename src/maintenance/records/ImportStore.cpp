@@ -152,7 +152,10 @@ QVariant ImportStore::Normalise(FieldType type, const QString &text, bool *ok)
 
 namespace {
 
-bool isBlankValue(const QVariant &v) { return v.isNull() || (v.typeId() == QMetaType::QString && withoutBlanks(v.toString()).isEmpty()); }
+bool isBlankValue(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && withoutBlanks(v.toString()).isEmpty());
+}
 
 // The key a code is unique by: blanks around it and letter case do not count, as in the table.
 QString codeKey(const QVariant &v) { return v.toString().trimmed().toLower(); }
@@ -365,7 +368,8 @@ ImportStore::ImportResult ImportStore::Import(Dataset &preview, const Workbook::
                 v = Normalise(type, v.toString(), &ok);
                 if (!ok) {
                     const QString field = preview.field(c).name;
-                    *reason = QStringLiteral("“") + captions.value(field.toLower(), field) + QStringLiteral("”的值无效");
+                    *reason =
+                        QStringLiteral("“") + captions.value(field.toLower(), field) + QStringLiteral("”的值无效");
                     return false;
                 }
             }

@@ -149,7 +149,8 @@ private:
     bool takeNames(int line)
     {
         m_headerLine = line;
-        std::stable_sort(m_cells.begin(), m_cells.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::stable_sort(m_cells.begin(), m_cells.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
         qint64 chars = 0;
         for (const auto &[column, text] : m_cells) {
             if (column >= int(m_columnOf.size()))
@@ -270,8 +271,8 @@ std::optional<QByteArray> workbookStream(const Bytes &f)
     for (qint64 at = 0; e.has(at, 128); at += 128) {
         const int type = int(e.u8(at + 0x42));
         const int nameBytes = std::clamp(int(e.u16(at + 0x40)), 2, 64);
-        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(entries.constData() + at),
-                                                nameBytes / 2 - 1);
+        const QString name =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(entries.constData() + at), nameBytes / 2 - 1);
         if (type == 5) {
             rootStart = e.u32(at + 0x74);
             rootSize = e.u32(at + 0x78);
@@ -899,10 +900,7 @@ std::optional<Workbook> Workbook::Load(const QString &path, QString *error, cons
     return std::move(rd.book);
 }
 
-std::optional<Workbook> Workbook::Load(const QString &path, QString *error)
-{
-    return Load(path, error, Options());
-}
+std::optional<Workbook> Workbook::Load(const QString &path, QString *error) { return Load(path, error, Options()); }
 
 QStringList Workbook::sheetNames() const
 {

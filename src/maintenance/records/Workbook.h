@@ -44,8 +44,8 @@ public:
     const SheetTable &sheet(int i) const { return m_sheets[i]; }
 
     // The refusals of a size.
-    static QString BeyondSheetText();                                       // past row 1 048 576 or column XFD
-    static QString TooManyCellsText();                                      // more than the limits keep
+    static QString BeyondSheetText();  // past row 1 048 576 or column XFD
+    static QString TooManyCellsText(); // more than the limits keep
     static QString RangeTooLargeText(const QString &sheet, qint64 rows, int columns); // an .xls's used range
 
     struct Reader;

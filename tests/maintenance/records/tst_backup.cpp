@@ -142,8 +142,8 @@ private Q_SLOTS:
             other.execScript("create table notes(x text); insert into notes values('a');");
         }
         QString error;
-        QVERIFY(!BackupStore::CopyDatabase(situation == "blocked" ? db.cnn().handle() : other.handle(), target,
-                                           &error));
+        QVERIFY(
+            !BackupStore::CopyDatabase(situation == "blocked" ? db.cnn().handle() : other.handle(), target, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(readAll(target), QByteArray("older"));
         QVERIFY(!QFile::exists(target + ".part") || situation == "blocked");
@@ -324,8 +324,8 @@ private Q_SLOTS:
         QTest::newRow("month, none this month") << 3 << wed << QStringList{"dp20261130.back"} << true;
         QTest::newRow("month, taken on the 2nd") << 3 << wed << QStringList{"dp20261202.back"} << false;
         QTest::newRow("other files do not count") << 3 << wed << QStringList{"dp20261202.back.part", "x.back"} << true;
-        QTest::newRow("an automatic one of the week counts") << 2 << wed << QStringList{"auto-20261207-083000.back"}
-                                                              << false;
+        QTest::newRow("an automatic one of the week counts")
+            << 2 << wed << QStringList{"auto-20261207-083000.back"} << false;
     }
     void due()
     {
@@ -349,8 +349,8 @@ private Q_SLOTS:
         for (const char *f : {"auto-20261102-080000.back", "auto-20261109-080000.back", "auto-20261116-080000.back",
                               "auto-20261123-080000.back", "auto-20261130-080000.back"})
             touch(folder + "/" + f);
-        AutoBackup::Job job{db.dbFile(), folder, AutoBackup::EveryMonday, 3,
-                            QDateTime(QDate(2026, 12, 7), QTime(8, 30)), "admin"};
+        AutoBackup::Job job{
+            db.dbFile(), folder, AutoBackup::EveryMonday, 3, QDateTime(QDate(2026, 12, 7), QTime(8, 30)), "admin"};
         const AutoBackup::Result first = AutoBackup::Run(job);
         QCOMPARE(first.kind, AutoBackup::Result::Taken);
         QCOMPARE(first.file, folder + "/auto-20261207-083000.back");
@@ -375,8 +375,8 @@ private Q_SLOTS:
             touch(folder + "/" + f, "made by hand " + f.toUtf8());
         touch(folder + "/auto-20261206-170000.back");
         touch(folder + "/notes.txt");
-        AutoBackup::Job job{db.dbFile(), folder, AutoBackup::EveryStart, 1,
-                            QDateTime(QDate(2026, 12, 7), QTime(8, 30, 5)), "admin"};
+        AutoBackup::Job job{
+            db.dbFile(), folder, AutoBackup::EveryStart, 1, QDateTime(QDate(2026, 12, 7), QTime(8, 30, 5)), "admin"};
         const AutoBackup::Result first = AutoBackup::Run(job);
         const AutoBackup::Result second = AutoBackup::Run(job);
         QCOMPARE(first.kind, AutoBackup::Result::Taken);
@@ -401,8 +401,9 @@ private Q_SLOTS:
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
-        AutoBackup::Job job{db.dbFile(), db.dir() + "afile/bak", AutoBackup::EveryStart, 30,
-                            QDateTime(QDate(2026, 12, 7), QTime(8, 0)), "admin"};
+        AutoBackup::Job job{
+            db.dbFile(), db.dir() + "afile/bak", AutoBackup::EveryStart, 30, QDateTime(QDate(2026, 12, 7), QTime(8, 0)),
+            "admin"};
         const AutoBackup::Result r = AutoBackup::Run(job);
         QCOMPARE(r.kind, AutoBackup::Result::Failed);
         QVERIFY(!r.error.isEmpty());

@@ -1,12 +1,12 @@
 // Clearing, shop information, workbook reading and the import rules, without windows.
 #include "ClearStore.h"
+#include "Clock.h"
 #include "Dataset.h"
 #include "ImportStore.h"
 #include "ShopInfoStore.h"
 #include "ShopRows.h"
 #include "TestSupport.h"
 #include "Workbook.h"
-#include "Clock.h"
 #include <QFile>
 #include <QtTest>
 #include <xlsxwriter.h>
@@ -47,9 +47,8 @@ QString writeXlsx(const QString &dir)
 QString writeRawXlsx(const QString &file, const QByteArray &rows)
 {
     const QList<QPair<const char *, QByteArray>> parts{
-        {"xl/workbook.xml",
-         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-         "<sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
@@ -242,7 +241,8 @@ private Q_SLOTS:
         const auto wb = Workbook::Load(csv);
         QVERIFY(wb);
         QCOMPARE(wb->sheetNames(), QStringList{"价格"});
-        QCOMPARE(wb->sheet(0).rows, QVector<QStringList>({{"000101", "西服, 上衣", "说\"明\"\nA"}, {"000102", "西裤", ""}}));
+        QCOMPARE(wb->sheet(0).rows,
+                 QVector<QStringList>({{"000101", "西服, 上衣", "说\"明\"\nA"}, {"000102", "西裤", ""}}));
         QCOMPARE(wb->sheet(0).lines, QVector<int>({1, 3}));
         Workbook::Failure failure = Workbook::Failure::None;
         QVERIFY(!Workbook::Load(dir.filePath("missing.xls"), nullptr, {}, &failure));
@@ -278,8 +278,8 @@ private Q_SLOTS:
                                            << QVector<int>() << Workbook::BeyondSheetText();
         QTest::newRow("column ZZZZ") << head + "<row r=\"3\">" + textCell("ZZZZ3", "x") + "</row>" << QVector<int>()
                                      << Workbook::BeyondSheetText();
-        QTest::newRow("row number past any int") << head + "<row r=\"99999999999999999999\"></row>" << QVector<int>()
-                                                 << Workbook::BeyondSheetText();
+        QTest::newRow("row number past any int")
+            << head + "<row r=\"99999999999999999999\"></row>" << QVector<int>() << Workbook::BeyondSheetText();
     }
     void sheetSizes()
     {
@@ -421,18 +421,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message");
         const QStringList prices{"编号", "名称", "单价"};
-        QTest::newRow("row 5 price abc") << prices << "000101|西服|25;000102|西裤|15;000103|大衣|40;000104|衬衫|8;"
-                                                      "000105|夹克|abc"
+        QTest::newRow("row 5 price abc") << prices
+                                         << "000101|西服|25;000102|西裤|15;000103|大衣|40;000104|衬衫|8;"
+                                            "000105|夹克|abc"
                                          << true << int(O::CellFailed) << "第5行“单价”出错，导入失败！";
-        QTest::newRow("a mapped column missing")
-            << QStringList{"编号", "名称"} << "000101|西服" << false << int(O::MissingColumn)
-            << "工作表中没有“类型”列，导入失败！";
-        QTest::newRow("no column matching") << QStringList{"A", "B"} << "1|2" << false << int(O::MissingColumn)
-                                            << "工作表中没有“类型”列，导入失败！";
+        QTest::newRow("a mapped column missing") << QStringList{"编号", "名称"} << "000101|西服" << false
+                                                 << int(O::MissingColumn) << "工作表中没有“类型”列，导入失败！";
+        QTest::newRow("no column matching")
+            << QStringList{"A", "B"} << "1|2" << false << int(O::MissingColumn) << "工作表中没有“类型”列，导入失败！";
         QTest::newRow("empty sheet") << QStringList() << QString() << false << int(O::NoData)
                                      << ImportStore::NoDataText();
-        QTest::newRow("only blanks in mapped columns") << prices << " | | ;|　|" << true << int(O::NoData)
-                                                       << ImportStore::NoDataText();
+        QTest::newRow("only blanks in mapped columns")
+            << prices << " | | ;|　|" << true << int(O::NoData) << ImportStore::NoDataText();
         QTest::newRow("no rows") << prices << QString() << true << int(O::NoData) << ImportStore::NoDataText();
     }
     void buildRefusesWholeSheet()
@@ -450,11 +450,10 @@ private Q_SLOTS:
         store.OpenPreview(preview);
         const auto r = store.BuildPreview(preview, sheet, mapped ? mappingFor(store, sheet) : store.Mapping());
         QCOMPARE(int(r.outcome), outcome);
-        const QString text = r.outcome == ImportStore::BuildOutcome::CellFailed
-                                 ? ImportStore::CellFailedText(r.line, r.sheetField)
-                             : r.outcome == ImportStore::BuildOutcome::MissingColumn
-                                 ? ImportStore::MissingColumnText(r.sheetField)
-                                 : ImportStore::NoDataText();
+        const QString text =
+            r.outcome == ImportStore::BuildOutcome::CellFailed      ? ImportStore::CellFailedText(r.line, r.sheetField)
+            : r.outcome == ImportStore::BuildOutcome::MissingColumn ? ImportStore::MissingColumnText(r.sheetField)
+                                                                    : ImportStore::NoDataText();
         QCOMPARE(text, message);
         QCOMPARE(preview.recordCount(), 0);
         QCOMPARE(store.Import(preview).outcome, ImportStore::ImportOutcome::NoRows);
@@ -469,20 +468,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("message"); // empty: imported
-        QTest::newRow("blank discount is 1") << "t_FWprice" << "000901|西服|25|;000902|西裤|15|0.8" << QString();
-        QTest::newRow("discount 0") << "t_FWprice" << "000901|西服|25|0.8;000902|西裤|15|0"
+        QTest::newRow("blank discount is 1") << "t_FWprice"
+                                             << "000901|西服|25|;000902|西裤|15|0.8" << QString();
+        QTest::newRow("discount 0") << "t_FWprice"
+                                    << "000901|西服|25|0.8;000902|西裤|15|0"
                                     << "第2行：最低折扣必须大于0，导入失败！";
-        QTest::newRow("discount above 1") << "t_FWprice" << "000901|西服|25|1.2" << "第1行：最低折扣不能大于1，导入失败！";
-        QTest::newRow("no price") << "t_FWprice" << "000901|西服||1" << "第1行：预售单价必须大于0，导入失败！";
-        QTest::newRow("no name") << "t_FWprice" << "000901| |25|1" << "第1行：名称不能为空，导入失败！";
-        QTest::newRow("no code") << "t_FWprice" << "|西服|25|1" << "第1行：编号不能为空，导入失败！";
-        QTest::newRow("code in the table") << "t_FWprice" << "000901|西服|25|1; 000001 |西裤|15|1"
+        QTest::newRow("discount above 1") << "t_FWprice"
+                                          << "000901|西服|25|1.2"
+                                          << "第1行：最低折扣不能大于1，导入失败！";
+        QTest::newRow("no price") << "t_FWprice"
+                                  << "000901|西服||1"
+                                  << "第1行：预售单价必须大于0，导入失败！";
+        QTest::newRow("no name") << "t_FWprice"
+                                 << "000901| |25|1"
+                                 << "第1行：名称不能为空，导入失败！";
+        QTest::newRow("no code") << "t_FWprice"
+                                 << "|西服|25|1"
+                                 << "第1行：编号不能为空，导入失败！";
+        QTest::newRow("code in the table") << "t_FWprice"
+                                           << "000901|西服|25|1; 000001 |西裤|15|1"
                                            << "第2行：编号“000001”已存在，导入失败！";
-        QTest::newRow("code twice in the sheet") << "t_FWprice" << "000901|西服|25|1;000902|西裤|15|1;000901|大衣|40|1"
+        QTest::newRow("code twice in the sheet") << "t_FWprice"
+                                                 << "000901|西服|25|1;000902|西裤|15|1;000901|大衣|40|1"
                                                  << "第3行：编号“000901”与第1行重复，导入失败！";
-        QTest::newRow("member defaults") << "t_Client" << "HY9001|王芳|金卡|;HY9002|张伟||" << QString();
-        QTest::newRow("member code in use") << "t_Client" << "hy0001|王芳||" << "第1行：会员卡号“hy0001”已存在，导入失败！";
-        QTest::newRow("member without name") << "t_Client" << "HY9001|||" << "第1行：当前会员名称不能为空，导入失败！";
+        QTest::newRow("member defaults") << "t_Client"
+                                         << "HY9001|王芳|金卡|;HY9002|张伟||" << QString();
+        QTest::newRow("member code in use") << "t_Client"
+                                            << "hy0001|王芳||"
+                                            << "第1行：会员卡号“hy0001”已存在，导入失败！";
+        QTest::newRow("member without name") << "t_Client"
+                                             << "HY9001|||"
+                                             << "第1行：当前会员名称不能为空，导入失败！";
     }
     void importKeepsTheEditorsRules()
     {
@@ -515,8 +531,9 @@ private Q_SLOTS:
             QCOMPARE(db.dm().ScalarFloat("select F_rate from t_FWprice where F_code = '000901'"), 1.0);
             return;
         }
-        const ResultSet rs = db.cnn().select("select F_code, F_sex, F_CSdate, F_beginDate, F_HYzhekou, F_HYjifen, "
-                                             "F_YEprice, F_XFnum from t_client where F_code like 'HY900%' order by F_code");
+        const ResultSet rs =
+            db.cnn().select("select F_code, F_sex, F_CSdate, F_beginDate, F_HYzhekou, F_HYjifen, "
+                            "F_YEprice, F_XFnum from t_client where F_code like 'HY900%' order by F_code");
         QCOMPARE(rs.rows[0][4].toDouble(), 8.8); // the level's discount
         QCOMPARE(rs.rows[1][4].toDouble(), 0.0); // no level
         for (const Row &m : rs.rows) {
