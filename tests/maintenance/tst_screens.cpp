@@ -167,7 +167,10 @@ private Q_SLOTS:
                                         << QStringList{"对不起,恢复密码错误，你没有恢复数据的权限！"} << 1;
         QTest::newRow("file choice cancelled") << "582469" << QString() << QStringList() << 2;
         QTest::newRow("not a backup") << "582469"
-                                      << "config.ini" << QStringList{"此操作将使上次备份以来的所有数据丢失，是否继续？"}
+                                      << "notes.txt"
+                                      << QStringList{"此操作将使上次备份以来的所有数据丢失，是否继续？",
+                                                     "所选文件不是本系统的备份文件，数据库未作任何改动！\n"
+                                                     "该文件无法作为数据库读取。"}
                                       << 2;
     }
     // Whatever stops the restore, the database, the connection and the button are as before.
@@ -179,6 +182,11 @@ private Q_SLOTS:
         QFETCH(int, windows);
         TempDb db;
         Fixture::addMember(db, "HY001", "王芳", "139");
+        if (!file.isNull()) {
+            QFile text(db.dir() + file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("一个文本文件");
+        }
         MessageRecorder rec;
         ModalScript script;
         script.then(password(typed));

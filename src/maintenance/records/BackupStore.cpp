@@ -122,14 +122,16 @@ FileCheck CheckDatabase(const QString &file, QString *detail)
     };
     if (!QFileInfo(file).isFile())
         return say(FileCheck::Missing, QStringLiteral("文件不存在：") + file);
+    const QString notOurs = QStringLiteral("该文件无法作为数据库读取。");
     Db d;
     if (!d.open(file, SQLITE_OPEN_READONLY))
-        return say(FileCheck::NotOurs, d.error());
-    // A read that failed: a file SQLite finds damaged is a damaged database, anything else is
-    // no database at all.
+        return say(FileCheck::NotOurs, notOurs);
+    // A read that failed: a file SQLite finds damaged is a damaged database (its words go to
+    // the log), anything else is no database at all.
     auto failedRead = [&] {
-        const int rc = sqlite3_errcode(d.db) & 0xff;
-        return say(rc == SQLITE_CORRUPT ? FileCheck::Damaged : FileCheck::NotOurs, d.error());
+        if ((sqlite3_errcode(d.db) & 0xff) == SQLITE_CORRUPT)
+            return say(FileCheck::Damaged, d.error());
+        return say(FileCheck::NotOurs, notOurs);
     };
     bool ok = false;
     for (const char *table : {"OperList", "cfg_Grid", "KeyValue", "SysInfo", "XYbillM"}) {
