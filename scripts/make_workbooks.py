@@ -2,7 +2,7 @@
 """Writes the import's example workbook and the workbooks the import tests read.
 
   make_workbooks.py sample FILE.xls   the example beside the executable
-  make_workbooks.py tests FOLDER      prices.xls, members.xls, badprice.xls in FOLDER
+  make_workbooks.py tests FOLDER      prices.xls, members.xls, badprice.xls, far.xls in FOLDER
 
 Needs xlwt (Debian: python3-xlwt).
 """
@@ -80,6 +80,12 @@ def tests(folder):
         ["干洗", "000103", "大衣", "件", 40, 0.8, ""],
     ])
     book.save(os.path.join(folder, "badprice.xls"))
+
+    # One stray value in the last row and column an .xls has.
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = write_sheet(book, "价格", PRICE_HEAD, [["干洗", "000101", "西服上衣", "件", 25, 0.8, ""]])
+    sheet.write(65535, 255, "远")
+    book.save(os.path.join(folder, "far.xls"))
 
 
 if __name__ == "__main__":

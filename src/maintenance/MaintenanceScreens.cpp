@@ -49,7 +49,7 @@ QFuture<AutoBackup::Result> StartAutoBackup(TdmData &dm)
     job.dbFile = dm.ADOcnn.path();
     job.folder = BackupStore::FolderOrDefault(dm.QueryString(QStringLiteral("Select F_BakPath from SysInfo")));
     job.keep = AutoBackup::KeepCount();
-    job.today = Clock::today();
+    job.now = Clock::now();
     job.operName = CurOperName;
     QFuture<AutoBackup::Result> future = QtConcurrent::run(AutoBackup::Run, job);
     auto *watcher = new QFutureWatcher<AutoBackup::Result>(QCoreApplication::instance());

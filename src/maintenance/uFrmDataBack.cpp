@@ -212,15 +212,21 @@ void TFrmDataBack::restore()
     if (ShowMess(QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？"), MessQuestion) != 1)
         return;
     const QString dbFile = dmData->ADOcnn.path();
-    QString why;
-    BackupStore::RestoreOutcome outcome;
+    BackupStore::RestoreResult r;
     {
         BusyCursor busy;
-        outcome = BackupStore::Restore(*dmData, chosen, nullptr, &why);
+        r = BackupStore::Restore(*dmData, chosen);
     }
-    switch (outcome) {
+    switch (r.outcome) {
     case BackupStore::RestoreOutcome::NotOurs:
-        ShowMess(QStringLiteral("所选文件不是本系统的备份文件，数据库未作任何改动！\n") + why, MessError);
+        ShowMess(QStringLiteral("所选文件不是本系统的备份文件，数据库未作任何改动！\n") + r.error, MessError);
+        return;
+    case BackupStore::RestoreOutcome::Damaged:
+        // The checker's findings are long and technical: they go to the log, the clerk gets one line.
+        ShowMess(QStringLiteral("备份文件已损坏，无法恢复！") +
+                     (r.logFile.isEmpty() ? QString()
+                                          : QStringLiteral("\n详细情况已写入：") + QDir::toNativeSeparators(r.logFile)),
+                 MessError);
         return;
     case BackupStore::RestoreOutcome::InUse:
         ShowMess(QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"), MessWarning);
@@ -229,7 +235,9 @@ void TFrmDataBack::restore()
     case BackupStore::RestoreOutcome::Failed: ShowMess(QStringLiteral("恢复失败！"), MessError); return;
     case BackupStore::RestoreOutcome::Restored: break;
     }
-    if (ShowMess(QStringLiteral("数据恢复成功,重新启动当前程序吗？"), MessQuestion) == 1) {
+    if (ShowMess(QStringLiteral("数据恢复成功,重新启动当前程序吗？\n恢复前的数据已另存为：") +
+                     QDir::toNativeSeparators(r.kept),
+                 MessQuestion) == 1) {
         reject();
         EndProgram()();
         return;

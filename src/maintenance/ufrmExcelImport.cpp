@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -34,11 +36,88 @@ QLabel *noteLabel(const QString &text, QWidget *parent)
     return l;
 }
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
+// A steady clock for spacing the progress row's repaints.
+qint64 msecsNow()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
 } // namespace
+
+// The chosen sheet under the source grid, read straight from the workbook: a sheet of any
+// length costs no widget items. Rows carry their numbers in the sheet, as the messages name them.
+class SheetModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setSheet(const SheetTable *sheet)
+    {
+        beginResetModel();
+        m_sheet = sheet;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_sheet ? 0 : int(m_sheet->rows.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_sheet ? 0 : int(m_sheet->columns.size());
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!m_sheet || !index.isValid() || role != Qt::DisplayRole || index.row() >= m_sheet->rows.size())
+            return {};
+        return m_sheet->rows[index.row()].value(index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (!m_sheet || role != Qt::DisplayRole || section < 0)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return m_sheet->columns.value(section);
+        return section < m_sheet->lines.size() ? QVariant(m_sheet->lines[section]) : QVariant();
+    }
+
+private:
+    const SheetTable *m_sheet = nullptr;
+};
+
+// Long work of a step: the pages and the step buttons rest, the progress row shows what is
+// done, and "取  消" (or Esc, or closing the window) asks the work to stop.
+class TfrmExcelImport::Work {
+public:
+    Work(TfrmExcelImport *w, const QString &what) : m_w(w)
+    {
+        m_w->m_busy = true;
+        m_w->m_cancel = false;
+        m_w->m_lastTick = -1;
+        for (QWidget *c : {static_cast<QWidget *>(m_w->pgSteps), static_cast<QWidget *>(m_w->btnPrior),
+                           static_cast<QWidget *>(m_w->btnNext)}) {
+            m_resting << qMakePair(c, c->isEnabled());
+            c->setEnabled(false);
+        }
+        m_w->lblProgress->setText(what);
+        m_w->pbImport->setRange(0, 0); // running, amount not yet known
+        m_w->lblProgress->show();
+        m_w->pbImport->show();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~Work()
+    {
+        QApplication::restoreOverrideCursor();
+        m_w->lblProgress->hide();
+        m_w->pbImport->hide();
+        for (const auto &[control, enabled] : m_resting)
+            control->setEnabled(enabled);
+        m_w->m_busy = false;
+    }
+
+private:
+    TfrmExcelImport *m_w;
+    QList<QPair<QWidget *, bool>> m_resting;
+};
 
 std::function<void(const QUrl &)> &TfrmExcelImport::OpenFile()
 {
@@ -47,7 +126,7 @@ std::function<void(const QUrl &)> &TfrmExcelImport::OpenFile()
 }
 
 TfrmExcelImport::TfrmExcelImport(const QString &table, QWidget *parent)
-    : TCounterDialog(parent), m_table(table), m_store(*dmData)
+    : TCounterDialog(parent), m_table(table), m_store(*dmData, table)
 {
     setObjectName(QStringLiteral("frmExcelImport"));
     setWindowTitle(QStringLiteral("Excel 数据导入"));
@@ -90,8 +169,11 @@ TfrmExcelImport::TfrmExcelImport(const QString &table, QWidget *parent)
     {
         NAMED(cbbSheet, p1);
         NAMED(sgSource, p1);
+        m_sourceModel = new SheetModel(sgSource);
+        sgSource->setModel(m_sourceModel);
         sgSource->setEditTriggers(QAbstractItemView::NoEditTriggers);
         sgSource->horizontalHeader()->setDefaultSectionSize(75);
+        sgSource->verticalHeader()->setDefaultSectionSize(sgSource->fontMetrics().height() + 6);
         auto *lay = new QVBoxLayout(p1);
         auto *r = new QHBoxLayout;
         r->addWidget(new QLabel(QStringLiteral("请选择一个表名："), p1));
@@ -126,6 +208,7 @@ TfrmExcelImport::TfrmExcelImport(const QString &table, QWidget *parent)
     {
         QryPreview = new Dataset(&dmData->ADOcnn, QStringLiteral("QryPreview"), this);
         NAMED(DBGridEh1, p3);
+        DBGridEh1->verticalHeader()->show(); // the row numbers a refused row is named by
         DBGridEh1->setMultiSelect(true);
         DBGridEh1->setTitleSort(false);
         DBGridEh1->setFooterRowCount(0);
@@ -140,11 +223,8 @@ TfrmExcelImport::TfrmExcelImport(const QString &table, QWidget *parent)
         actDeleteRows->setObjectName(QStringLiteral("actDeleteRows"));
         menu->insertAction(first, actBulkEdit);
         menu->insertAction(first, actDeleteRows);
-        NAMED(pbImport, p3);
-        pbImport->hide();
         auto *lay = new QVBoxLayout(p3);
         lay->addWidget(DBGridEh1, 1);
-        lay->addWidget(pbImport);
         for (const char *line :
              {"以上表格处于预览状态，未正式导入数据库中", "你可以在些表格中将各项补充完整",
               "要批量修改时，请先把鼠标移动在左边的固定列上，当鼠标变为黑箭头时，再配合CTRL或SHIFT键",
@@ -155,10 +235,16 @@ TfrmExcelImport::TfrmExcelImport(const QString &table, QWidget *parent)
     for (QWidget *p : {p0, p1, p2, p3})
         pgSteps->addWidget(p);
 
+    NAMED(lblProgress, this);
+    NAMED(pbImport, this);
+    lblProgress->hide();
+    pbImport->hide();
     NAMED(btnPrior, QStringLiteral("上一步"), this);
     NAMED(btnNext, QStringLiteral("下一步"), this);
     NAMED(btnCancel, QStringLiteral("取  消"), this);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(lblProgress);
+    buttons->addWidget(pbImport, 1);
     buttons->addStretch();
     for (QPushButton *b : {btnPrior, btnNext, btnCancel}) {
         b->setAutoDefault(false);
@@ -186,8 +272,35 @@ void TfrmExcelImport::showStep()
     btnNext->setText(m_step >= 3 ? QStringLiteral("完成") : QStringLiteral("下一步"));
 }
 
+void TfrmExcelImport::reject()
+{
+    if (m_busy) {
+        m_cancel = true;
+        return;
+    }
+    TCounterDialog::reject();
+}
+
+bool TfrmExcelImport::tick(qint64 done, qint64 total)
+{
+    if (total > 0) {
+        if (pbImport->maximum() != 1000)
+            pbImport->setRange(0, 1000);
+        pbImport->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
+    }
+    // Repaint and let "取  消" through often enough to feel at once, seldom enough to cost nothing.
+    const qint64 now = msecsNow();
+    if (m_lastTick < 0 || now - m_lastTick >= 40) {
+        m_lastTick = now;
+        QCoreApplication::processEvents();
+    }
+    return !m_cancel;
+}
+
 void TfrmExcelImport::btnNextClick()
 {
+    if (m_busy)
+        return;
     if (m_step >= 3) {
         importRows();
         return;
@@ -200,10 +313,12 @@ void TfrmExcelImport::btnNextClick()
 
 void TfrmExcelImport::btnPriorClick()
 {
-    if (m_step == 0)
+    if (m_step == 0 || m_busy)
         return;
     --m_step;
-    runStep(m_step);
+    // A workbook that cannot be read again sends the wizard back to choosing one.
+    if (!runStep(m_step) && m_step == 1)
+        m_step = 0;
     showStep();
 }
 
@@ -212,7 +327,7 @@ bool TfrmExcelImport::runStep(int step)
     switch (step) {
     case 1: return openWorkbook();
     case 2: loadMapping(); return true;
-    case 3: buildPreview(); return true;
+    case 3: return buildPreview();
     default: return true;
     }
 }
@@ -242,14 +357,26 @@ void TfrmExcelImport::openSample()
 bool TfrmExcelImport::openWorkbook()
 {
     const QString file = QDir::fromNativeSeparators(edtXlsFileName->text().trimmed());
+    m_sourceModel->setSheet(nullptr);
     m_book.reset();
+    m_sheet = -1;
+    Workbook::Failure failure = Workbook::Failure::Unreadable;
+    QString error;
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        BusyCursor busy;
-        m_book = Workbook::Load(file);
+        Work work(this, QStringLiteral("正在读取Excel文件..."));
+        Workbook::Options options;
+        options.progress = [this](qint64 done, qint64 total) { return tick(done, total); };
+        m_book = Workbook::Load(file, &error, options, &failure);
     }
-    if (!m_book || m_book->sheetCount() == 0) {
+    if (m_book && m_book->sheetCount() == 0) {
         m_book.reset();
-        ShowMess(QStringLiteral("请选择要导入的excel源文件！"), MessInfo);
+        failure = Workbook::Failure::Unreadable;
+    }
+    if (!m_book) {
+        if (failure == Workbook::Failure::TooLarge)
+            ShowMess(error, MessWarning);
+        else if (failure != Workbook::Failure::Cancelled)
+            ShowMess(QStringLiteral("请选择要导入的excel源文件！"), MessInfo);
         return false;
     }
     {
@@ -265,26 +392,12 @@ bool TfrmExcelImport::openWorkbook()
 void TfrmExcelImport::showSheet(int index)
 {
     m_sheet = m_book && index >= 0 && index < m_book->sheetCount() ? index : -1;
-    sgSource->clear();
-    if (m_sheet < 0) {
-        sgSource->setRowCount(0);
-        sgSource->setColumnCount(0);
-        return;
-    }
-    const SheetTable &s = m_book->sheet(m_sheet);
-    sgSource->setColumnCount(int(s.columns.size()));
-    sgSource->setHorizontalHeaderLabels(s.columns);
-    sgSource->setRowCount(int(s.rows.size()));
-    for (int r = 0; r < s.rows.size(); ++r)
-        for (int c = 0; c < s.columns.size(); ++c)
-            sgSource->setItem(r, c, new QTableWidgetItem(s.rows[r].value(c)));
-    for (int c = 0; c < s.columns.size(); ++c)
-        sgSource->setColumnWidth(c, 75);
+    m_sourceModel->setSheet(m_sheet >= 0 ? &m_book->sheet(m_sheet) : nullptr);
 }
 
 void TfrmExcelImport::loadMapping()
 {
-    const QVector<ImportMapping> mapping = m_store.Mapping(m_table);
+    const QVector<ImportMapping> mapping = m_store.Mapping();
     const QStringList columns = m_sheet >= 0 ? m_book->sheet(m_sheet).columns : QStringList();
     sgMapping->setRowCount(int(mapping.size()));
     for (int i = 0; i < mapping.size(); ++i) {
@@ -325,35 +438,59 @@ QVector<ImportMapping> TfrmExcelImport::currentMapping() const
     return mapping;
 }
 
-void TfrmExcelImport::buildPreview()
+bool TfrmExcelImport::buildPreview()
 {
-    BusyCursor busy;
-    m_store.OpenPreview(*QryPreview, m_table);
-    if (m_sheet < 0)
-        return;
-    const SheetTable &s = m_book->sheet(m_sheet);
-    pbImport->setRange(1, std::max<int>(1, int(s.rows.size())));
-    pbImport->setValue(1);
-    pbImport->show();
-    const auto result =
-        m_store.BuildPreview(*QryPreview, s, currentMapping(), [this](int row) { pbImport->setValue(row); });
-    pbImport->hide();
+    m_store.OpenPreview(*QryPreview);
+    if (m_sheet < 0) {
+        ShowMess(ImportStore::NoDataText(), MessError);
+        return false;
+    }
+    ImportStore::BuildResult result;
+    // The grid looks at the rows once they are all there, not at each one as it comes.
+    DBGridEh1->setDataset(nullptr);
+    {
+        Work work(this, QStringLiteral("正在生成预览..."));
+        result = m_store.BuildPreview(*QryPreview, m_book->sheet(m_sheet), currentMapping(),
+                                      [this](qint64 done, qint64 total) { return tick(done, total); });
+    }
+    DBGridEh1->setDataset(QryPreview);
     QryPreview->first();
-    if (result.outcome == ImportStore::BuildOutcome::FieldFailed)
-        ShowMess(QStringLiteral("字段“") + result.sheetField + QStringLiteral("”出错，导入失败！"), MessError);
+    switch (result.outcome) {
+    case ImportStore::BuildOutcome::Built: return true;
+    case ImportStore::BuildOutcome::NoData: ShowMess(ImportStore::NoDataText(), MessError); break;
+    case ImportStore::BuildOutcome::MissingColumn:
+        ShowMess(ImportStore::MissingColumnText(result.sheetField), MessError);
+        break;
+    case ImportStore::BuildOutcome::CellFailed:
+        ShowMess(ImportStore::CellFailedText(result.line, result.sheetField), MessError);
+        break;
+    case ImportStore::BuildOutcome::Cancelled: break;
+    }
+    return false;
 }
 
 void TfrmExcelImport::importRows()
 {
+    ImportStore::ImportResult result;
     try {
-        BusyCursor busy;
-        m_store.Import(*QryPreview, m_table);
+        Work work(this, QStringLiteral("正在导入数据..."));
+        result = m_store.Import(*QryPreview, [this](qint64 done, qint64 total) { return tick(done, total); });
     } catch (const DbError &) {
         ShowMess(QStringLiteral("导入失败，请联系管理人员....."), MessError);
         return;
     }
-    ShowMess(QStringLiteral("导入非常成功，请检查资料表核对！"), MessInfo);
-    accept();
+    switch (result.outcome) {
+    case ImportStore::ImportOutcome::Imported:
+        ShowMess(QStringLiteral("导入非常成功，请检查资料表核对！"), MessInfo);
+        accept();
+        return;
+    case ImportStore::ImportOutcome::NoRows: ShowMess(ImportStore::NoDataText(), MessError); return;
+    case ImportStore::ImportOutcome::RowRefused:
+        QryPreview->setRecNo(result.row - 1);
+        ShowMess(ImportStore::RowRefusedText(result.row, result.reason), MessError);
+        return;
+    case ImportStore::ImportOutcome::Cancelled: return;
+    }
 }
 
 void TfrmExcelImport::bulkEdit()

@@ -15,9 +15,13 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTableView;
 class QTableWidget;
+class SheetModel;
 
-// The import wizard: workbook, sheet, column mapping, preview, write.
+// The import wizard: workbook, sheet, column mapping, preview, write. Reading the workbook,
+// building the preview and writing show their progress under the pages, and "取  消" then
+// stops the work: a stopped write leaves the table as it was.
 class TfrmExcelImport : public TCounterDialog {
     Q_OBJECT
 public:
@@ -36,10 +40,11 @@ public:
     QLineEdit *edtXlsFileName = nullptr;
     QPushButton *btnOpenXls = nullptr;
     QComboBox *cbbSheet = nullptr;
-    QTableWidget *sgSource = nullptr;
+    QTableView *sgSource = nullptr; // the chosen sheet, its rows numbered as in the sheet
     QTableWidget *sgMapping = nullptr;
     DBGridEh *DBGridEh1 = nullptr;
     Dataset *QryPreview = nullptr;
+    QLabel *lblProgress = nullptr;
     QProgressBar *pbImport = nullptr;
     QAction *actBulkEdit = nullptr;
     QAction *actDeleteRows = nullptr;
@@ -47,7 +52,17 @@ public:
     QPushButton *btnNext = nullptr;
     QPushButton *btnCancel = nullptr;
 
+    // Work is running (the progress row shows).
+    bool busy() const { return m_busy; }
+
+public Q_SLOTS:
+    // While work runs, stops it; otherwise closes the wizard.
+    void reject() override;
+
 private:
+    class Work;
+    // Progress of the running work; false once it is to stop.
+    bool tick(qint64 done, qint64 total);
     void btnNextClick();
     void btnPriorClick();
     // Runs a step's work; false when the wizard stays where it was.
@@ -55,7 +70,7 @@ private:
     bool openWorkbook();
     void showSheet(int index);
     void loadMapping();
-    void buildPreview();
+    bool buildPreview();
     void importRows();
     void bulkEdit();
     void deleteRows();
@@ -68,4 +83,8 @@ private:
     std::optional<Workbook> m_book;
     int m_sheet = -1;
     ImportStore m_store;
+    SheetModel *m_sourceModel = nullptr;
+    bool m_busy = false;
+    bool m_cancel = false;
+    qint64 m_lastTick = -1;
 };

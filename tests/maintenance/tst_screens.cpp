@@ -17,16 +17,22 @@
 #include "uFrmDataClear.h"
 #include "uFrmUserInfo.h"
 #include "ufrmExcelImport.h"
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
+#include <xlsxwriter.h>
 
 namespace {
 const QString Books = QStringLiteral(CORVANE_TEST_WORKBOOKS) + QLatin1Char('/');
@@ -50,6 +56,50 @@ ModalScript::Action password(const QString &text)
         return int(QDialog::Accepted);
     };
 }
+
+// A price list of the given number of items, as a spreadsheet program writes it.
+QString writePrices(const QString &file, int items)
+{
+    lxw_workbook_options options{LXW_TRUE, nullptr, LXW_FALSE};
+    lxw_workbook *wb = workbook_new_opt(file.toUtf8().constData(), &options);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "价格");
+    const char *head[] = {"类型", "编号", "名称", "单位", "单价", "最低折扣", "备注"};
+    for (int c = 0; c < 7; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
+    for (int r = 1; r <= items; ++r) {
+        worksheet_write_string(ws, lxw_row_t(r), 0, "干洗", nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 1, QByteArray::number(100000 + r).constData(), nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 2, "西服", nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 3, "件", nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 4, 20 + r % 30, nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 5, 0.8, nullptr);
+    }
+    workbook_close(wb);
+    return file;
+}
+
+// Runs an action inside the wizard's next long work, once the progress row shows and the
+// condition holds (tested at each repaint of the progress).
+class DuringWork : public QObject {
+public:
+    DuringWork(TfrmExcelImport &frm, std::function<bool()> when, std::function<void()> act)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this, &frm, when, act] {
+            if (!frm.busy() || !frm.pbImport->isVisibleTo(&frm) || !when())
+                return;
+            m_label = frm.lblProgress->text();
+            m_timer.stop();
+            act();
+        });
+        m_timer.start();
+    }
+    QString label() const { return m_label; } // what the progress row said then; empty: never ran
+
+private:
+    QTimer m_timer;
+    QString m_label;
+};
 
 ModalScript::Action chooseFile(const QString &file)
 {
@@ -118,7 +168,10 @@ private Q_SLOTS:
                                         << QStringList{"对不起,恢复密码错误，你没有恢复数据的权限！"} << 1;
         QTest::newRow("file choice cancelled") << "582469" << QString() << QStringList() << 2;
         QTest::newRow("not a backup") << "582469"
-                                      << "config.ini" << QStringList{"此操作将使上次备份以来的所有数据丢失，是否继续？"}
+                                      << "notes.txt"
+                                      << QStringList{"此操作将使上次备份以来的所有数据丢失，是否继续？",
+                                                     "所选文件不是本系统的备份文件，数据库未作任何改动！\n"
+                                                     "该文件无法作为数据库读取。"}
                                       << 2;
     }
     // Whatever stops the restore, the database, the connection and the button are as before.
@@ -130,6 +183,11 @@ private Q_SLOTS:
         QFETCH(int, windows);
         TempDb db;
         Fixture::addMember(db, "HY001", "王芳", "139");
+        if (!file.isNull()) {
+            QFile text(db.dir() + file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("一个文本文件");
+        }
         MessageRecorder rec;
         ModalScript script;
         script.then(password(typed));
@@ -163,11 +221,45 @@ private Q_SLOTS:
         script.then(chooseFile(backup));
         TFrmDataBack frm;
         frm.btnRestore->click();
+        const QStringList kept = BackupStore::RestoreCopies(db.dbFile());
+        QCOMPARE(kept.size(), 1);
         QCOMPARE(rec.texts(), QStringList({"此操作将使上次备份以来的所有数据丢失，是否继续？",
-                                           "数据恢复成功,重新启动当前程序吗？"}));
+                                           "数据恢复成功,重新启动当前程序吗？\n恢复前的数据已另存为：" +
+                                               QDir::toNativeSeparators(kept.first())}));
         QVERIFY(db.dm().IsConnected);
         QCOMPARE(count(db, "select count(*) from t_client"), 1);
-        QCOMPARE(QDir(db.dir() + "data").entryList({"*before-restore*"}).size(), 1);
+    }
+
+    // A damaged backup is refused in one short line that names the log of the checker's
+    // findings; the database and the connection are as before.
+    void damagedBackupRefusedInOneLine()
+    {
+        TempDb db;
+        for (int i = 0; i < 3000; ++i)
+            db.exec(QString("insert into t_client(F_code,F_name) values('HY%1','会员')").arg(i));
+        const QString backup = db.dir() + "dp20261201.back";
+        QVERIFY(BackupStore::CopyDatabase(db.cnn().handle(), backup));
+        {
+            QFile f(backup);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 4096 / 2 * 4096 + 8));
+            f.write(QByteArray(300, 'Z'));
+        }
+        MessageRecorder rec;
+        ModalScript script;
+        script.then(password("582469"));
+        script.then(chooseFile(backup));
+        TFrmDataBack frm;
+        frm.btnRestore->click();
+        const QString log = BackupStore::RestoreLogFile(db.dbFile());
+        QCOMPARE(rec.texts(),
+                 QStringList({"此操作将使上次备份以来的所有数据丢失，是否继续？",
+                              "备份文件已损坏，无法恢复！\n详细情况已写入：" + QDir::toNativeSeparators(log)}));
+        QCOMPARE(rec.messages.last().second, int(MessError));
+        QVERIFY(readAll(log).contains("On tree page"));
+        QVERIFY(db.dm().IsConnected);
+        QCOMPARE(count(db, "select count(*) from t_client"), 3001);
+        QVERIFY(frm.btnRestore->isEnabled());
     }
 
     // The choice made on the screen is shown again in this run, and after a restart the
@@ -296,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(db.dm().ScalarText("select F_Code || F_Manager || F_Phone from SysInfo"), QString("洁净洗衣店王110"));
     }
 
-    // Through every step with the price workbook: a cleared mapping, a deleted blank row and a
+    // Through every step with the price workbook: a cleared mapping, a deleted row and a
     // bulk-edited column; "完成" writes them all.
     void importWizard()
     {
@@ -316,7 +408,10 @@ private Q_SLOTS:
         frm.btnNext->click();
         QCOMPARE(frm.step(), 1);
         QCOMPARE(frm.cbbSheet->count(), 2);
-        QCOMPARE(frm.sgSource->rowCount(), 4);
+        QAbstractItemModelTester tester(frm.sgSource->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(frm.sgSource->model()->rowCount(), 3);                          // the blank row is left out
+        QCOMPARE(frm.sgSource->model()->headerData(1, Qt::Vertical).toInt(), 3); // numbered as in the sheet
+        QCOMPARE(frm.sgSource->model()->headerData(4, Qt::Horizontal).toString(), QString("单价"));
         frm.btnNext->click();
         QCOMPARE(frm.step(), 2);
         QCOMPARE(frm.sgMapping->rowCount(), 7);
@@ -327,16 +422,17 @@ private Q_SLOTS:
         QCOMPARE(frm.step(), 3);
         QCOMPARE(frm.btnNext->text(), QString("完成"));
         QCOMPARE(frm.DBGridEh1->visibleTitles().first(), QString("类型"));
-        QCOMPARE(frm.QryPreview->recordCount(), 4);
+        QCOMPARE(frm.QryPreview->recordCount(), 3);
+        QVERIFY(!frm.pbImport->isVisibleTo(&frm));
 
         rec.clear();
         frm.actBulkEdit->trigger(); // nothing selected
         QCOMPARE(rec.texts(), QStringList{"请选中要更新的行，前面的固定行显示为箭头，\n表示选中行！"});
-        frm.DBGridEh1->selectRow(1);
+        frm.DBGridEh1->selectRow(0);
         rec.answer(1);
         frm.actDeleteRows->trigger();
         QCOMPARE(rec.texts().last(), QString("真的要删除当前选中的多行数据吗？"));
-        QCOMPARE(frm.QryPreview->recordCount(), 3);
+        QCOMPARE(frm.QryPreview->recordCount(), 2);
 
         frm.DBGridEh1->setCurrentIndex(frm.DBGridEh1->model()->index(0, 3));
         frm.DBGridEh1->selectAll();
@@ -348,14 +444,15 @@ private Q_SLOTS:
         frm.btnNext->click();
         QCOMPARE(rec.texts().last(), QString("导入非常成功，请检查资料表核对！"));
         QCOMPARE(frm.result(), int(QDialog::Accepted));
-        QCOMPARE(count(db, "select count(*) from t_FWprice"), before + 3);
-        QCOMPARE(count(db, "select count(*) from t_FWprice where F_unit = '套'"), 3);
+        QCOMPARE(count(db, "select count(*) from t_FWprice"), before + 2);
+        QCOMPARE(count(db, "select count(*) from t_FWprice where F_unit = '套'"), 2);
         QCOMPARE(count(db, "select count(*) from t_FWprice where F_code = '000301' and coalesce(F_memo1, '') = ''"), 1);
         QCOMPARE(db.dm().ScalarFloat("select F_price from t_FWprice where F_code = '000201'"), 1200.5);
     }
 
-    // Leaving at any step writes nothing; "上一步" rebuilds the step it returns to.
-    void importCancelledWritesNothing()
+    // A cell its column cannot hold stops the wizard on the mapping page, naming row and column:
+    // there is no preview to write. Leaving then writes nothing.
+    void importBadCellWritesNothing()
     {
         TempDb db;
         const int before = count(db, "select count(*) from t_FWprice");
@@ -366,14 +463,96 @@ private Q_SLOTS:
             frm.btnNext->click();
             frm.btnNext->click();
             frm.btnNext->click();
-            QCOMPARE(rec.texts(), QStringList{"字段“单价”出错，导入失败！"});
-            QCOMPARE(frm.QryPreview->recordCount(), 1);
-            frm.btnPrior->click();
+            QCOMPARE(rec.texts(), QStringList{"第2行“单价”出错，导入失败！"});
             QCOMPARE(frm.step(), 2);
             QCOMPARE(frm.btnNext->text(), QString("下一步"));
+            QCOMPARE(frm.QryPreview->recordCount(), 0);
+            frm.btnPrior->click();
+            QCOMPARE(frm.step(), 1);
             frm.btnCancel->click();
+            QCOMPARE(frm.result(), int(QDialog::Rejected));
         }
         QCOMPARE(count(db, "select count(*) from t_FWprice"), before);
+    }
+
+    // A long reading, building or writing shows its progress on the page in view, and
+    // "取  消" (or Esc) stops it there: nothing is written and the wizard stays where it was.
+    void importStoppedWritesNothing()
+    {
+        TempDb db;
+        const int before = count(db, "select count(*) from t_FWprice");
+        const QString book = writePrices(db.dir() + "prices.xlsx", 20000);
+        MessageRecorder rec;
+        TfrmExcelImport frm("t_FWprice");
+        frm.edtXlsFileName->setText(book);
+        {
+            DuringWork stop(
+                frm, [] { return true; }, [&] { frm.btnCancel->click(); });
+            frm.btnNext->click();
+            QCOMPARE(stop.label(), QString("正在读取Excel文件..."));
+        }
+        QCOMPARE(frm.step(), 0);
+        QCOMPARE(frm.result(), 0); // still open
+        frm.btnNext->click();
+        frm.btnNext->click();
+        QCOMPARE(frm.step(), 2);
+        {
+            DuringWork stop(
+                frm, [&] { return frm.pgSteps->currentIndex() == 2; }, [&] { frm.btnCancel->click(); });
+            frm.btnNext->click();
+            QCOMPARE(stop.label(), QString("正在生成预览..."));
+        }
+        QCOMPARE(frm.step(), 2);
+        QCOMPARE(frm.QryPreview->recordCount(), 0);
+        frm.btnNext->click();
+        QCOMPARE(frm.step(), 3);
+        QCOMPARE(frm.QryPreview->recordCount(), 20000);
+        {
+            // Well into the writing (the rows are checked first, then written).
+            DuringWork stop(
+                frm, [&] { return frm.pbImport->value() > 600; }, [&] { QTest::keyClick(&frm, Qt::Key_Escape); });
+            frm.btnNext->click();
+            QCOMPARE(stop.label(), QString("正在导入数据..."));
+        }
+        QCOMPARE(count(db, "select count(*) from t_FWprice"), before);
+        QCOMPARE(frm.result(), 0);
+        QCOMPARE(frm.step(), 3);
+        QVERIFY(!frm.pbImport->isVisibleTo(&frm));
+        QVERIFY(frm.btnNext->isEnabled() && frm.pgSteps->isEnabled());
+        QVERIFY(rec.texts().isEmpty());
+        frm.btnNext->click();
+        QCOMPARE(rec.texts(), QStringList{"导入非常成功，请检查资料表核对！"});
+        QCOMPARE(count(db, "select count(*) from t_FWprice"), before + 20000);
+    }
+
+    // A row the editor would refuse stops "完成" with the row named and made current; nothing is
+    // written. Put right in the preview, the import goes through.
+    void importRefusedRowPutRightInPreview()
+    {
+        TempDb db;
+        QFile csv(db.dir() + "prices.csv");
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("类型,编号,名称,单位,单价,最低折扣,备注\n干洗,000101,西服,件,25,,\n干洗,000101,西裤,条,15,0.8,\n"
+                  "水洗,000102,衬衫,件,8,0.9,\n");
+        csv.close();
+        MessageRecorder rec;
+        TfrmExcelImport frm("t_FWprice");
+        frm.edtXlsFileName->setText(csv.fileName());
+        for (int i = 0; i < 3; ++i)
+            frm.btnNext->click();
+        QCOMPARE(frm.QryPreview->recordCount(), 3);
+        QCOMPARE(frm.DBGridEh1->model()->headerData(2, Qt::Vertical).toInt(), 3);
+        frm.btnNext->click();
+        QCOMPARE(rec.texts(), QStringList{"第2行：编号“000101”与第1行重复，导入失败！"});
+        QCOMPARE(frm.QryPreview->recNo(), 1);
+        QCOMPARE(count(db, "select count(*) from t_FWprice"), 0);
+        frm.DBGridEh1->setCurrentIndex(frm.DBGridEh1->model()->index(1, 1));
+        QVERIFY(frm.DBGridEh1->model()->setData(frm.DBGridEh1->currentIndex(), "000103"));
+        frm.btnNext->click();
+        QCOMPARE(rec.texts().last(), QString("导入非常成功，请检查资料表核对！"));
+        QCOMPARE(db.dm().TextColumn("select F_code from t_FWprice order by F_code"),
+                 QStringList({"000101", "000102", "000103"}));
+        QCOMPARE(db.dm().ScalarFloat("select F_rate from t_FWprice where F_code = '000101'"), 1.0);
     }
 
     void sampleWorkbook()
@@ -411,7 +590,7 @@ private Q_SLOTS:
         auto f = StartAutoBackup(db.dm());
         f.waitForFinished();
         QCOMPARE(f.result().kind, AutoBackup::Result::Taken);
-        QVERIFY(BackupStore::IsOwnDatabase(db.dir() + "bak/dp20261207.back"));
+        QVERIFY(BackupStore::IsOwnDatabase(db.dir() + "bak/auto-20261207-080000.back"));
         QCOMPARE(StartAutoBackup(db.dm()).result().kind, AutoBackup::Result::NotDue);
         QCoreApplication::processEvents();
         QCOMPARE(rec.count(), 0);

@@ -7,6 +7,7 @@
 #include "PubUnit.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace AutoBackup {
@@ -55,17 +56,28 @@ QDate PeriodStart(int choice, const QDate &today)
     }
 }
 
-namespace {
-// Backup files of the folder with their days, newest first.
-QList<QPair<QDate, QString>> backupFiles(const QString &folder)
+QString FileName(const QDateTime &at)
 {
-    QList<QPair<QDate, QString>> files;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("dp*.back")}, QDir::Files);
-    for (const QString &n : names)
-        if (const QDate d = BackupStore::DayOfFile(n); d.isValid())
-            files.append({d, n});
-    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    return files;
+    return QStringLiteral("auto-") + at.toString(QStringLiteral("yyyyMMdd-hhmmss")) + QStringLiteral(".back");
+}
+
+QDate DayOfFile(const QString &fileName)
+{
+    static const QRegularExpression re(QStringLiteral("^auto-(\\d{8})-\\d{6}(-\\d+)?\\.back$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(fileName);
+    return m.hasMatch() ? QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd")) : QDate();
+}
+
+namespace {
+// The days of the folder's backups made by hand and automatically.
+QList<QDate> backupDays(const QString &folder)
+{
+    QList<QDate> days;
+    for (const QString &n : QDir(folder).entryList({QStringLiteral("*.back")}, QDir::Files))
+        if (const QDate d = DayOfFile(n).isValid() ? DayOfFile(n) : BackupStore::DayOfFile(n); d.isValid())
+            days << d;
+    return days;
 }
 } // namespace
 
@@ -76,33 +88,46 @@ bool IsDue(int choice, const QDate &today, const QString &folder)
         return false;
     if (choice == EveryStart)
         return true;
-    for (const auto &f : backupFiles(folder))
-        if (f.first >= from && f.first <= today)
+    for (const QDate &d : backupDays(folder))
+        if (d >= from && d <= today)
             return false;
     return true;
 }
 
 QStringList Prune(const QString &folder, int keep)
 {
+    // Names of one form sort by their time, and a same-second number after it.
+    QStringList automatic;
+    for (const QString &n : QDir(folder).entryList({QStringLiteral("auto-*.back")}, QDir::Files))
+        if (DayOfFile(n).isValid())
+            automatic << n;
+    std::sort(automatic.begin(), automatic.end(), [](const QString &a, const QString &b) {
+        if (a.left(20) != b.left(20))
+            return a.left(20) > b.left(20);
+        return a.mid(21).section(QLatin1Char('.'), 0, 0).toInt() > b.mid(21).section(QLatin1Char('.'), 0, 0).toInt();
+    });
     QStringList removed;
-    const auto files = backupFiles(folder);
-    for (int i = std::max(keep, 1); i < files.size(); ++i)
-        if (QFile::remove(QDir(folder).filePath(files[i].second)))
-            removed << files[i].second;
+    for (qsizetype i = std::max(keep, 1); i < automatic.size(); ++i)
+        if (QFile::remove(QDir(folder).filePath(automatic[i])))
+            removed << automatic[i];
     return removed;
 }
 
 Result Run(const Job &job)
 {
     Result r;
-    if (!IsDue(job.choice, job.today, job.folder))
+    if (!IsDue(job.choice, job.now.date(), job.folder))
         return r;
     if (!BackupStore::CreateFolder(job.folder)) {
         r.kind = Result::Failed;
         r.error = QStringLiteral("目录") + job.folder + QStringLiteral(" 创建失败,请检测路径是否合法!");
         return r;
     }
-    const QString target = QDir(job.folder).filePath(BackupStore::FileName(job.today));
+    // A name of its own: an automatic backup never replaces another backup.
+    const QString name = FileName(job.now);
+    QString target = QDir(job.folder).filePath(name);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(job.folder).filePath(name.chopped(5) + QStringLiteral("-%1.back").arg(n));
     if (!BackupStore::CopyDatabaseFile(job.dbFile, target, &r.error)) {
         r.kind = Result::Failed;
         return r;

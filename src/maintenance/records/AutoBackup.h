@@ -21,11 +21,17 @@ int KeepCount();
 // The first day of the period a backup is due for: today for every start, the Monday of
 // this week, the first of this month; invalid for "never".
 QDate PeriodStart(int choice, const QDate &today);
-// Due when the choice asks for backups and no backup file of the period (from its first
-// day to today) lies in the folder. Every start is always due.
+// An automatic backup's file: "auto-" + yyyyMMdd-hhmmss + ".back" (a number after the time
+// when that name is taken), never the name of a backup made by hand.
+QString FileName(const QDateTime &at);
+// The day of an automatic backup's file name; invalid for any other name.
+QDate DayOfFile(const QString &fileName);
+
+// Due when the choice asks for backups and no backup of the period (from its first day to
+// today, made by hand or automatically) lies in the folder. Every start is always due.
 bool IsDue(int choice, const QDate &today, const QString &folder);
-// Deletes the oldest "dpyyyymmdd.back" files of the folder beyond the newest keep; other
-// files are left alone. Returns the deleted names.
+// Deletes the oldest automatic backups of the folder beyond the newest keep. Backups made by
+// hand and other files are never touched. Returns the deleted names.
 QStringList Prune(const QString &folder, int keep);
 
 struct Job {
@@ -33,7 +39,7 @@ struct Job {
     QString folder;
     int choice = Never;
     int keep = 30;
-    QDate today;
+    QDateTime now;
     QString operName;
 };
 struct Result {

@@ -54,6 +54,18 @@ struct Db {
         return true;
     }
     QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("无法打开数据库"); }
+    // First column of every row as text; false when the statement failed.
+    bool texts(const char *sql, QStringList *out) const
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            *out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    }
     // First column of the first row as text; empty when none or on failure.
     QString text(const char *sql, bool *ok = nullptr) const
     {
@@ -101,29 +113,61 @@ void removeFileAndJournals(const QString &file)
 
 } // namespace
 
-bool IsOwnDatabase(const QString &file, QString *error)
+FileCheck CheckDatabase(const QString &file, QString *detail)
 {
+    auto say = [&](FileCheck check, const QString &text) {
+        if (detail)
+            *detail = text;
+        return check;
+    };
     if (!QFileInfo(file).isFile())
-        return fail(error, QStringLiteral("文件不存在：") + file);
+        return say(FileCheck::Missing, QStringLiteral("文件不存在：") + file);
+    const QString notOurs = QStringLiteral("该文件无法作为数据库读取。");
     Db d;
     if (!d.open(file, SQLITE_OPEN_READONLY))
-        return fail(error, d.error());
+        return say(FileCheck::NotOurs, notOurs);
+    // A read that failed: a file SQLite finds damaged is a damaged database (its words go to
+    // the log), anything else is no database at all.
+    auto failedRead = [&] {
+        if ((sqlite3_errcode(d.db) & 0xff) == SQLITE_CORRUPT)
+            return say(FileCheck::Damaged, d.error());
+        return say(FileCheck::NotOurs, notOurs);
+    };
     bool ok = false;
     for (const char *table : {"OperList", "cfg_Grid", "KeyValue", "SysInfo", "XYbillM"}) {
         const QString sql = QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = '%1' "
                                            "collate nocase")
                                 .arg(QLatin1String(table));
-        if (d.text(sql.toUtf8().constData(), &ok) != QLatin1String("1") || !ok)
-            return fail(error,
-                        ok ? QStringLiteral("这不是本系统的数据库文件（缺少数据表 %1）！").arg(QLatin1String(table))
-                           : QStringLiteral("这不是本系统的数据库文件！"));
+        const QString found = d.text(sql.toUtf8().constData(), &ok);
+        if (!ok)
+            return failedRead();
+        if (found != QLatin1String("1"))
+            return say(FileCheck::NotOurs,
+                       QStringLiteral("这不是本系统的数据库文件（缺少数据表 %1）！").arg(QLatin1String(table)));
     }
-    if (d.text("PRAGMA user_version").toInt() > CurrentSchemaVersion)
-        return fail(error, QStringLiteral("数据库版本比本程序新，不能使用！"));
-    const QString check = d.text("PRAGMA integrity_check", &ok);
-    if (!ok || check != QLatin1String("ok"))
-        return fail(error, QStringLiteral("数据库文件已损坏！") + check);
-    return true;
+    const QString version = d.text("PRAGMA user_version", &ok);
+    if (!ok)
+        return failedRead();
+    if (version.toInt() > CurrentSchemaVersion)
+        return say(FileCheck::Newer, QStringLiteral("数据库版本比本程序新，不能使用！"));
+    QStringList findings;
+    if (!d.texts("PRAGMA integrity_check", &findings)) {
+        if (findings.isEmpty())
+            return failedRead();
+        findings << d.error(); // the check gave up part way
+    }
+    if (findings != QStringList{QStringLiteral("ok")})
+        return say(FileCheck::Damaged, findings.join(QLatin1Char('\n')));
+    return say(FileCheck::Own, QString());
+}
+
+bool IsOwnDatabase(const QString &file, QString *error)
+{
+    QString detail;
+    const FileCheck check = CheckDatabase(file, &detail);
+    if (error)
+        *error = check == FileCheck::Damaged ? QStringLiteral("数据库文件已损坏！") + detail : detail;
+    return check == FileCheck::Own;
 }
 
 bool CopyDatabase(sqlite3 *source, const QString &target, QString *error)
@@ -171,15 +215,64 @@ bool CopyDatabaseFile(const QString &sourceFile, const QString &target, QString 
     return CopyDatabase(src.db, target, error);
 }
 
-RestoreOutcome Restore(TdmData &dm, const QString &chosenFile, QString *kept, QString *error)
+QStringList RestoreCopies(const QString &dbFile)
 {
+    const QFileInfo db(dbFile);
+    const QRegularExpression re(QStringLiteral("^") + QRegularExpression::escape(db.fileName()) +
+                                QStringLiteral("\\.before-restore-\\d{8}-\\d{6}(-\\d+)?$"));
+    QStringList copies;
+    for (const QString &name : db.dir().entryList(QDir::Files, QDir::Name))
+        if (re.match(name).hasMatch())
+            copies << db.dir().filePath(name);
+    // Same-second copies carry a number; by time, then by that number.
+    std::sort(copies.begin(), copies.end(), [](const QString &a, const QString &b) {
+        const QString ta = a.section(QStringLiteral(".before-restore-"), -1);
+        const QString tb = b.section(QStringLiteral(".before-restore-"), -1);
+        if (ta.left(15) != tb.left(15))
+            return ta.left(15) < tb.left(15);
+        return ta.mid(16).toInt() < tb.mid(16).toInt();
+    });
+    return copies;
+}
+
+QString RestoreLogFile(const QString &dbFile)
+{
+    return QFileInfo(dbFile).dir().filePath(QStringLiteral("restore.log"));
+}
+
+namespace {
+// Appends the findings about a refused backup to the log; its path, or empty when unwritten.
+QString writeRestoreLog(const QString &dbFile, const QString &chosenFile, const QString &findings)
+{
+    const QString log = RestoreLogFile(dbFile);
+    QFile f(log);
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return {};
+    const QString entry = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("  ") +
+                          QStringLiteral("备份文件已损坏，没有恢复：") + QDir::toNativeSeparators(chosenFile) +
+                          QLatin1Char('\n') + findings + QStringLiteral("\n\n");
+    if (f.write(entry.toUtf8()) < 0)
+        return {};
+    return log;
+}
+} // namespace
+
+RestoreResult Restore(TdmData &dm, const QString &chosenFile)
+{
+    RestoreResult r;
     if (dm.ADOcnn.isServer()) {
-        fail(error, ServerRefused);
-        return RestoreOutcome::Failed;
+        r.error = ServerRefused;
+        return r;
     }
     const QString dbFile = dm.ADOcnn.path();
-    if (!IsOwnDatabase(chosenFile, error))
-        return RestoreOutcome::NotOurs;
+    switch (CheckDatabase(chosenFile, &r.error)) {
+    case FileCheck::Own: break;
+    case FileCheck::Damaged:
+        r.outcome = RestoreOutcome::Damaged;
+        r.logFile = writeRestoreLog(dbFile, chosenFile, r.error);
+        return r;
+    default: r.outcome = RestoreOutcome::NotOurs; return r;
+    }
     dm.QryPub->close();
     dm.QryTemp->close();
     dm.ADOcnn.close();
@@ -187,8 +280,8 @@ RestoreOutcome Restore(TdmData &dm, const QString &chosenFile, QString *kept, QS
 
     Db live;
     if (!live.open(dbFile, SQLITE_OPEN_READWRITE)) {
-        fail(error, live.error());
-        return RestoreOutcome::Failed;
+        r.error = live.error();
+        return r;
     }
     // Leaving the write-ahead log needs the file to itself, and an exclusive lock is refused
     // while any other program reads: either way another program has the database open.
@@ -196,33 +289,42 @@ RestoreOutcome Restore(TdmData &dm, const QString &chosenFile, QString *kept, QS
     bool ok = false;
     const QString mode = live.text("PRAGMA journal_mode=DELETE", &ok);
     if (!ok || mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
-        fail(error, live.error());
-        return RestoreOutcome::InUse;
+        r.error = live.error();
+        r.outcome = RestoreOutcome::InUse;
+        return r;
     }
     if (sqlite3_exec(live.db, "BEGIN EXCLUSIVE; ROLLBACK;", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        fail(error, live.error());
+        r.error = live.error();
         sqlite3_exec(live.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return RestoreOutcome::InUse;
+        r.outcome = RestoreOutcome::InUse;
+        return r;
     }
     sqlite3_busy_timeout(live.db, 5000);
 
     // The replaced content stays beside the database, in case the wrong backup was chosen.
-    const QString keep =
+    const QString stamp =
         dbFile + QStringLiteral(".before-restore-") + Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    if (!CopyDatabase(live.db, keep, error))
-        return RestoreOutcome::Failed;
-    if (kept)
-        *kept = keep;
+    QString keep = stamp;
+    for (int n = 2; QFileInfo::exists(keep); ++n)
+        keep = stamp + QStringLiteral("-%1").arg(n);
+    if (!CopyDatabase(live.db, keep, &r.error))
+        return r;
+    r.kept = keep;
 
     Db chosen;
     if (!chosen.open(chosenFile, SQLITE_OPEN_READONLY)) {
-        fail(error, chosen.error());
-        return RestoreOutcome::Failed;
+        r.error = chosen.error();
+        return r;
     }
     // All pages in one write transaction of the live file: complete, or not at all.
-    if (!copyPages(live.db, chosen.db, error))
-        return RestoreOutcome::Failed;
-    return RestoreOutcome::Restored;
+    if (!copyPages(live.db, chosen.db, &r.error))
+        return r;
+    r.outcome = RestoreOutcome::Restored;
+    // Only the last few restores keep their copy: each is a whole database.
+    const QStringList copies = RestoreCopies(dbFile);
+    for (qsizetype i = 0; i + KeptRestores < copies.size(); ++i)
+        QFile::remove(copies[i]);
+    return r;
 }
 
 bool Compact(TdmData &dm)

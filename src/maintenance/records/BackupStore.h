@@ -27,20 +27,41 @@ bool CopyDatabase(sqlite3 *source, const QString &target, QString *error = nullp
 // The same from a database file, through a connection of its own (any thread).
 bool CopyDatabaseFile(const QString &sourceFile, const QString &target, QString *error = nullptr);
 
-// The file is a database of this system, not newer than this program, and whole
-// (integrity check).
+enum class FileCheck {
+    Own,     // a whole database of this system, not newer than this program
+    Missing, // no such file
+    NotOurs, // no database, or one of another program
+    Newer,   // of a newer program
+    Damaged  // a database of this system whose pages are damaged (integrity check)
+};
+// What the file is; *detail says why it is not our own (for a damaged one every finding
+// of the integrity check).
+FileCheck CheckDatabase(const QString &file, QString *detail = nullptr);
+// The file is a database of this system, not newer than this program, and whole.
 bool IsOwnDatabase(const QString &file, QString *error = nullptr);
 
 enum class RestoreOutcome {
     Restored, // the chosen file's content is the database now; the replaced one was kept
-    NotOurs,  // the chosen file is no database of this system, or damaged: nothing changed
+    NotOurs,  // the chosen file is no backup of this system: nothing changed
+    Damaged,  // the chosen backup is damaged: nothing changed, the findings are in the log
     InUse,    // another program has the database open: nothing changed
     Failed    // the copy failed: the database is as before
 };
+struct RestoreResult {
+    RestoreOutcome outcome = RestoreOutcome::Failed;
+    QString kept;    // the replaced content, beside the database file
+    QString error;   // why it was refused or failed
+    QString logFile; // where the findings about a damaged backup were written; empty when unwritten
+};
 // Replaces the connected database's content with the chosen file. Closes the data module's
-// connection and leaves it closed; the replaced content is kept beside the database file
-// (*kept names it).
-RestoreOutcome Restore(TdmData &dm, const QString &chosenFile, QString *kept = nullptr, QString *error = nullptr);
+// connection and leaves it closed. The replaced content is kept beside the database file,
+// for the last KeptRestores restores.
+RestoreResult Restore(TdmData &dm, const QString &chosenFile);
+inline constexpr int KeptRestores = 3;
+// The copies of replaced content beside a database file, oldest first.
+QStringList RestoreCopies(const QString &dbFile);
+// The log beside a database file that damaged backups are written to.
+QString RestoreLogFile(const QString &dbFile);
 
 // Copies, restores and compaction work on the database file; a database on a server is
 // backed up by the server's own tools.

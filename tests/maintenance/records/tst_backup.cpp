@@ -33,6 +33,27 @@ void touch(const QString &file, const QByteArray &content = "x")
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
 }
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Overwrites bytes in the middle of a file, its size kept: the cells of a page of the table data
+// are damaged behind a whole page header, while the schema on the first page still reads.
+void damageMidFile(const QString &file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 size = f.size();
+    QVERIFY(size > 8 * pageSize);
+    QVERIFY(f.seek((size / pageSize / 2) * pageSize + 8));
+    f.write(QByteArray(300, '\x5A'));
+    f.close();
+    QCOMPARE(QFileInfo(file).size(), size);
+}
 } // namespace
 
 class TestBackup : public QObject {
@@ -46,6 +67,13 @@ private Q_SLOTS:
         QCOMPARE(BackupStore::DayOfFile("dp20260309.back"), QDate(2026, 3, 9));
         QVERIFY(!BackupStore::DayOfFile("dp20260309.back.part").isValid());
         QVERIFY(!BackupStore::DayOfFile("Tolmira.db").isValid());
+        // Automatic backups have names of their own, which no backup by hand ever has.
+        const QString automatic = AutoBackup::FileName(QDateTime(QDate(2026, 3, 9), QTime(8, 5, 7)));
+        QCOMPARE(automatic, QStringLiteral("auto-20260309-080507.back"));
+        QCOMPARE(AutoBackup::DayOfFile(automatic), QDate(2026, 3, 9));
+        QCOMPARE(AutoBackup::DayOfFile("auto-20260309-080507-2.back"), QDate(2026, 3, 9));
+        QVERIFY(!AutoBackup::DayOfFile("dp20260309.back").isValid());
+        QVERIFY(!BackupStore::DayOfFile(automatic).isValid());
     }
 
     // The copy holds what the database held, stands on its own (no log beside it) and
@@ -92,33 +120,53 @@ private Q_SLOTS:
         QVERIFY(memberCount(db.dir() + "hot.back") >= 2001);
     }
 
-    // A copy that cannot be written leaves an older backup of that name as it was.
+    // A copy that cannot be written, or that is not a database of this system, leaves an
+    // older backup of that name as it was: the copy is checked before it takes its place.
+    void failedCopyKeepsTheOlderBackup_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("copy cannot be written") << "blocked";
+        QTest::newRow("another program's database") << "foreign";
+    }
     void failedCopyKeepsTheOlderBackup()
     {
+        QFETCH(QString, situation);
         TempDb db;
         const QString target = db.dir() + "dp20261212.back";
         touch(target, "older");
-        QDir().mkpath(target + ".part/blocked"); // the copy's own file cannot be made
-        QVERIFY(!BackupStore::CopyDatabase(db.cnn().handle(), target));
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("older"));
+        Connection other;
+        if (situation == "blocked") {
+            QDir().mkpath(target + ".part/blocked"); // the copy's own file cannot be made
+        } else {
+            QVERIFY(other.open(db.dir() + "other.db", nullptr, true));
+            other.execScript("create table notes(x text); insert into notes values('a');");
+        }
+        QString error;
+        QVERIFY(
+            !BackupStore::CopyDatabase(situation == "blocked" ? db.cnn().handle() : other.handle(), target, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(target), QByteArray("older"));
+        QVERIFY(!QFile::exists(target + ".part") || situation == "blocked");
     }
 
     void ownDatabaseCheck_data()
     {
+        using C = BackupStore::FileCheck;
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("own");
-        QTest::newRow("this system's") << "own" << true;
-        QTest::newRow("text file") << "text" << false;
-        QTest::newRow("other database") << "other" << false;
-        QTest::newRow("cut short") << "truncated" << false;
-        QTest::newRow("missing") << "missing" << false;
+        QTest::addColumn<int>("check");
+        QTest::newRow("this system's") << "own" << int(C::Own);
+        QTest::newRow("text file") << "text" << int(C::NotOurs);
+        QTest::newRow("other database") << "other" << int(C::NotOurs);
+        QTest::newRow("cut short") << "truncated" << int(C::Damaged);
+        QTest::newRow("pages overwritten, size kept") << "overwritten" << int(C::Damaged);
+        QTest::newRow("of a newer program") << "newer" << int(C::Newer);
+        QTest::newRow("missing") << "missing" << int(C::Missing);
     }
     void ownDatabaseCheck()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, own);
+        QFETCH(int, check);
+        const bool own = check == int(BackupStore::FileCheck::Own);
         TempDb db;
         addMembers(db, 1, 3000);
         const QString file = db.dir() + "chosen.back";
@@ -133,12 +181,19 @@ private Q_SLOTS:
         } else if (kind == "truncated") {
             QFile f(file);
             QVERIFY(f.resize(f.size() / 2));
+        } else if (kind == "overwritten") {
+            damageMidFile(file);
+        } else if (kind == "newer") {
+            Connection c;
+            QVERIFY(c.open(file));
+            c.execScript("PRAGMA user_version = 9999");
         } else if (kind == "missing") {
             QFile::remove(file);
         }
         QString why;
-        QCOMPARE(BackupStore::IsOwnDatabase(file, &why), own);
+        QCOMPARE(int(BackupStore::CheckDatabase(file, &why)), check);
         QCOMPARE(why.isEmpty(), own);
+        QCOMPARE(BackupStore::IsOwnDatabase(file, &why), own);
     }
 
     // The chosen backup becomes the database; the replaced content stays beside it and the
@@ -151,13 +206,35 @@ private Q_SLOTS:
         QVERIFY(BackupStore::CopyDatabase(db.cnn().handle(), backup));
         addMembers(db, 100, 7); // work done after the backup
         const int before = memberCount(db.dbFile());
-        QString kept, error;
-        QCOMPARE(BackupStore::Restore(db.dm(), backup, &kept, &error), BackupStore::RestoreOutcome::Restored);
+        const BackupStore::RestoreResult r = BackupStore::Restore(db.dm(), backup);
+        QCOMPARE(r.outcome, BackupStore::RestoreOutcome::Restored);
         QVERIFY(!db.dm().IsConnected);
         QVERIFY(db.dm().ConnectTo(db.dbFile()));
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_client"), before - 7);
-        QVERIFY(QFileInfo(kept).absolutePath() == QFileInfo(db.dbFile()).absolutePath());
-        QCOMPARE(memberCount(kept), before);
+        QVERIFY(QFileInfo(r.kept).absolutePath() == QFileInfo(db.dbFile()).absolutePath());
+        QCOMPARE(memberCount(r.kept), before);
+        QCOMPARE(BackupStore::RestoreCopies(db.dbFile()), QStringList{r.kept});
+    }
+
+    // Each copy is a whole database: only those of the last few restores stay, the newest.
+    // Two restores in one second keep both copies.
+    void restoreKeepsTheLastFewCopies()
+    {
+        TempDb db;
+        const QString backup = db.dir() + "dp.back";
+        QVERIFY(BackupStore::CopyDatabase(db.cnn().handle(), backup));
+        QStringList kept;
+        for (int i = 0; i < BackupStore::KeptRestores + 2; ++i) {
+            Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(9, 0, i / 2)));
+            addMembers(db, 10 * i, 1); // what this restore replaces
+            const BackupStore::RestoreResult r = BackupStore::Restore(db.dm(), backup);
+            QCOMPARE(r.outcome, BackupStore::RestoreOutcome::Restored);
+            QVERIFY(db.dm().ConnectTo(db.dbFile()));
+            QCOMPARE(memberCount(r.kept), 2);
+            kept << r.kept;
+        }
+        QCOMPARE(BackupStore::RestoreCopies(db.dbFile()), kept.mid(kept.size() - BackupStore::KeptRestores));
+        QVERIFY(kept[1].endsWith("-2"));
     }
 
     void restoreRefusesAndChangesNothing_data()
@@ -165,6 +242,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<int>("outcome");
         QTest::newRow("not a database") << "foreign" << int(BackupStore::RestoreOutcome::NotOurs);
+        QTest::newRow("damaged backup") << "damaged" << int(BackupStore::RestoreOutcome::Damaged);
         QTest::newRow("another program has it open") << "inuse" << int(BackupStore::RestoreOutcome::InUse);
     }
     void restoreRefusesAndChangesNothing()
@@ -173,19 +251,32 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         TempDb db;
         const QString backup = db.dir() + "dp.back";
+        addMembers(db, 1, 3000);
         QVERIFY(BackupStore::CopyDatabase(db.cnn().handle(), backup));
-        addMembers(db, 1, 4);
+        addMembers(db, 5000, 4);
         const int before = memberCount(db.dbFile());
         if (situation == "foreign")
             touch(backup, "plain text");
+        if (situation == "damaged")
+            damageMidFile(backup);
         Connection other;
         if (situation == "inuse")
             QVERIFY(other.open(db.dbFile()));
-        QCOMPARE(int(BackupStore::Restore(db.dm(), backup)), outcome);
+        const BackupStore::RestoreResult r = BackupStore::Restore(db.dm(), backup);
+        QCOMPARE(int(r.outcome), outcome);
         other.close();
         QCOMPARE(memberCount(db.dbFile()), before);
         const QStringList kept = QDir(db.dir() + "data").entryList({"*before-restore*"});
         QVERIFY2(kept.isEmpty(), qPrintable(kept.join(',')));
+        // The integrity check's findings go to the log beside the database, not to the clerk.
+        QCOMPARE(r.logFile.isEmpty(), situation != "damaged");
+        if (situation == "damaged") {
+            QCOMPARE(r.logFile, BackupStore::RestoreLogFile(db.dbFile()));
+            const QString log = QString::fromUtf8(readAll(r.logFile));
+            QVERIFY(log.contains(QDir::toNativeSeparators(backup)));
+            QVERIFY(log.contains(r.error));
+            QVERIFY(r.error.count('\n') > 0); // the checker's findings, line by line
+        }
     }
 
     void compactKeepsDataAndConnection()
@@ -233,6 +324,8 @@ private Q_SLOTS:
         QTest::newRow("month, none this month") << 3 << wed << QStringList{"dp20261130.back"} << true;
         QTest::newRow("month, taken on the 2nd") << 3 << wed << QStringList{"dp20261202.back"} << false;
         QTest::newRow("other files do not count") << 3 << wed << QStringList{"dp20261202.back.part", "x.back"} << true;
+        QTest::newRow("an automatic one of the week counts")
+            << 2 << wed << QStringList{"auto-20261207-083000.back"} << false;
     }
     void due()
     {
@@ -246,26 +339,56 @@ private Q_SLOTS:
         QCOMPARE(AutoBackup::IsDue(choice, today, dir.path()), due);
     }
 
-    // On a Monday the weekly backup is taken once: the second start that day finds it.
-    // It writes one log line; the oldest backups beyond the number kept go, other files stay.
+    // On a Monday the weekly backup is taken once: the second start that day finds it. It writes
+    // one log line; the oldest automatic backups beyond the number kept go.
     void mondayTakenOnceAndOldestPruned()
     {
         TempDb db;
-        Clock::setFixed(QDateTime(QDate(2026, 12, 7), QTime(8, 30)));
         const QString folder = db.dir() + "bak";
         QDir().mkpath(folder);
-        for (const char *f : {"dp20261102.back", "dp20261109.back", "dp20261116.back", "dp20261123.back",
-                              "dp20261130.back", "notes.txt"})
+        for (const char *f : {"auto-20261102-080000.back", "auto-20261109-080000.back", "auto-20261116-080000.back",
+                              "auto-20261123-080000.back", "auto-20261130-080000.back"})
             touch(folder + "/" + f);
-        AutoBackup::Job job{db.dbFile(), folder, AutoBackup::EveryMonday, 3, Clock::today(), "admin"};
+        AutoBackup::Job job{
+            db.dbFile(), folder, AutoBackup::EveryMonday, 3, QDateTime(QDate(2026, 12, 7), QTime(8, 30)), "admin"};
         const AutoBackup::Result first = AutoBackup::Run(job);
         QCOMPARE(first.kind, AutoBackup::Result::Taken);
-        QVERIFY(BackupStore::IsOwnDatabase(folder + "/dp20261207.back"));
-        QCOMPARE(first.removed, QStringList({"dp20261116.back", "dp20261109.back", "dp20261102.back"}));
-        QCOMPARE(QDir(folder).entryList(QDir::Files),
-                 QStringList({"dp20261123.back", "dp20261130.back", "dp20261207.back", "notes.txt"}));
+        QCOMPARE(first.file, folder + "/auto-20261207-083000.back");
+        QVERIFY(BackupStore::IsOwnDatabase(first.file));
+        QCOMPARE(first.removed,
+                 QStringList({"auto-20261116-080000.back", "auto-20261109-080000.back", "auto-20261102-080000.back"}));
         QCOMPARE(AutoBackup::Run(job).kind, AutoBackup::Result::NotDue);
         QCOMPARE(db.logTexts().count(AutoBackup::LogText), 1);
+    }
+
+    // Backing up at every start never replaces the day's backup made by hand, nor removes any
+    // backup made by hand however many are kept: the only copy of cleared data may be there.
+    // Two starts in one second keep two automatic backups.
+    void automaticBackupNeverTouchesOnesMadeByHand()
+    {
+        TempDb db;
+        addMembers(db, 1, 3);
+        const QString folder = db.dir() + "bak";
+        QDir().mkpath(folder);
+        const QStringList byHand{"dp20261101.back", "dp20261201.back", "dp20261207.back"};
+        for (const QString &f : byHand)
+            touch(folder + "/" + f, "made by hand " + f.toUtf8());
+        touch(folder + "/auto-20261206-170000.back");
+        touch(folder + "/notes.txt");
+        AutoBackup::Job job{
+            db.dbFile(), folder, AutoBackup::EveryStart, 1, QDateTime(QDate(2026, 12, 7), QTime(8, 30, 5)), "admin"};
+        const AutoBackup::Result first = AutoBackup::Run(job);
+        const AutoBackup::Result second = AutoBackup::Run(job);
+        QCOMPARE(first.kind, AutoBackup::Result::Taken);
+        QCOMPARE(second.kind, AutoBackup::Result::Taken);
+        QCOMPARE(first.removed, QStringList{"auto-20261206-170000.back"});
+        QCOMPARE(second.file, folder + "/auto-20261207-083005-2.back");
+        QCOMPARE(second.removed, QStringList{"auto-20261207-083005.back"});
+        QCOMPARE(memberCount(second.file), 4);
+        for (const QString &f : byHand)
+            QCOMPARE(readAll(folder + "/" + f), "made by hand " + f.toUtf8());
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 QStringList{"auto-20261207-083005-2.back"} + byHand + QStringList{"notes.txt"});
     }
 
     // A folder that cannot be made is reported; the database is as it was and nothing logged.
@@ -278,8 +401,9 @@ private Q_SLOTS:
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
-        AutoBackup::Job job{db.dbFile(), db.dir() + "afile/bak", AutoBackup::EveryStart,
-                            30,          QDate(2026, 12, 7),     "admin"};
+        AutoBackup::Job job{
+            db.dbFile(), db.dir() + "afile/bak", AutoBackup::EveryStart, 30, QDateTime(QDate(2026, 12, 7), QTime(8, 0)),
+            "admin"};
         const AutoBackup::Result r = AutoBackup::Run(job);
         QCOMPARE(r.kind, AutoBackup::Result::Failed);
         QVERIFY(!r.error.isEmpty());

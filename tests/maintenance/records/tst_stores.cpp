@@ -1,5 +1,6 @@
 // Clearing, shop information, workbook reading and the import rules, without windows.
 #include "ClearStore.h"
+#include "Clock.h"
 #include "Dataset.h"
 #include "ImportStore.h"
 #include "SaveRace.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QtTest>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace {
 const QString Books = QStringLiteral(CORVANE_TEST_WORKBOOKS) + QLatin1Char('/');
@@ -40,20 +42,65 @@ QString writeXlsx(const QString &dir)
     workbook_close(wb);
     return file;
 }
+
+// A workbook of one sheet whose rows are given as they stand in the file, for the sizes no
+// spreadsheet program writes.
+QString writeRawXlsx(const QString &file, const QByteArray &rows)
+{
+    const QList<QPair<const char *, QByteArray>> parts{
+        {"xl/workbook.xml", "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    for (const auto &[name, data] : parts)
+        zip_file_add(z, name, zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0), ZIP_FL_OVERWRITE);
+    zip_close(z);
+    return file;
+}
+
+QByteArray textCell(const QByteArray &ref, const QByteArray &text)
+{
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// A sheet as the reader gives it: names, and rows numbered from 1.
+SheetTable sheetOf(const QStringList &columns, const QString &rows)
+{
+    SheetTable t;
+    t.columns = columns;
+    for (const QString &row : rows.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        t.rows << row.split(QLatin1Char('|'));
+        t.lines << int(t.lines.size()) + 1;
+    }
+    return t;
+}
+
+// The table's mapping with only the sheet's columns mapped.
+QVector<ImportMapping> mappingFor(ImportStore &store, const SheetTable &sheet)
+{
+    QVector<ImportMapping> mapping = store.Mapping();
+    for (ImportMapping &m : mapping)
+        if (sheet.columnIndex(m.sheetField) < 0)
+            m.sheetField.clear();
+    return mapping;
+}
 } // namespace
 
 class TestStores : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Clearing "收取衣物记录" takes the orders still in the shop with their lines; collected
-    // orders, the walk-in member and other groups stay.
+    // Clearing "收取衣物记录" takes the orders still in the shop with all their lines, also those
+    // already handed out of an order partly taken: lines go by their order's state, not their own.
+    // Collected orders keep every line, even one never marked taken; then they go the same way.
     void clearOpenOrdersOnly()
     {
         TempDb db;
         Fixture::addMember(db, "HY001", "王芳", "139");
-        Fixture::addOrder(db, "XY001", "HY001", "oo", true, false);
-        Fixture::addOrder(db, "XY002", "HY001", "tt", true, true);
-        db.exec("update XYbillM set F_IFqz = 1 where F_code = 'XY002'");
+        Fixture::addOrder(db, "XY001", "HY001", "ot", true, false);
+        Fixture::addOrder(db, "XY002", "HY001", "to", true, true);
         ClearStore::Clear(db.dm(), {ClearStore::OpenOrders});
         QCOMPARE(db.dm().TextColumn("select F_code from XYbillM"), QStringList{"XY002"});
         QCOMPARE(count(db, "select count(*) from XYbillD where F_code = 'XY001'"), 0);
@@ -63,6 +110,7 @@ private Q_SLOTS:
         ClearStore::Clear(db.dm(), {ClearStore::Members, ClearStore::ClosedOrders});
         QCOMPARE(db.dm().TextColumn("select F_code from t_client"), QStringList{"000000"});
         QCOMPARE(count(db, "select count(*) from XYbillM"), 0);
+        QCOMPARE(count(db, "select count(*) from XYbillD"), 0);
     }
 
     // One failing statement undoes every statement of that run.
@@ -233,6 +281,7 @@ private Q_SLOTS:
         QCOMPARE(ShopInfoStore::Load(db.dm()).code, QStringLiteral("第一"));
     }
 
+    // Blank rows are not kept; each kept row knows its number in the sheet.
     void readXls()
     {
         QString error;
@@ -241,10 +290,10 @@ private Q_SLOTS:
         QCOMPARE(wb->sheetNames(), QStringList({"价格", "说明"}));
         const SheetTable &s = wb->sheet(0);
         QCOMPARE(s.columns, QStringList({"类型", "编号", "名称", "单位", "单价", "最低折扣", "备注"}));
-        QCOMPARE(s.rows.size(), 4);
+        QCOMPARE(s.rows.size(), 3);
+        QCOMPARE(s.lines, QVector<int>({1, 3, 4}));
         QCOMPARE(s.rows[0], QStringList({"干洗", "000101", "西服上衣", "件", "25", "0.8", "首行"}));
-        QCOMPARE(s.rows[1], QStringList(7, QString())); // the blank row stays
-        QCOMPARE(s.rows[2][4], QStringLiteral(" 1,200.50 "));
+        QCOMPARE(s.rows[1][4], QStringLiteral(" 1,200.50 "));
         QCOMPARE(s.columnIndex(" 单价 "), 4);
         // A cell formatted as a date reads as one.
         QCOMPARE(Workbook::Load(Books + "members.xls")->sheet(0).rows[0][5], QStringLiteral("1985-03-08"));
@@ -259,11 +308,11 @@ private Q_SLOTS:
         QCOMPARE(wb->sheetNames(), QStringList({"会员", "空表"}));
         const SheetTable &s = wb->sheet(0);
         QCOMPARE(s.columns, QStringList({"会员卡号", "会员名称", "出生日期", "卡上余额", "备注"}));
-        QCOMPARE(s.rows.size(), 3);
-        QCOMPARE(s.rows[0], QStringList({"HY001", "王芳", "1985-03-08", "200.5", ""}));
-        QCOMPARE(s.rows[1], QStringList(5, QString()));
-        QCOMPARE(s.rows[2], QStringList({"HY002", "张伟", "", "13900001111", "常客"}));
+        QCOMPARE(s.rows, QVector<QStringList>({{"HY001", "王芳", "1985-03-08", "200.5", ""},
+                                               {"HY002", "张伟", "", "13900001111", "常客"}}));
+        QCOMPARE(s.lines, QVector<int>({1, 3}));
         QVERIFY(wb->sheet(1).columns.isEmpty());
+        QVERIFY(wb->sheet(1).rows.isEmpty());
     }
 
     void readCsvAndRefuseOthers()
@@ -272,19 +321,96 @@ private Q_SLOTS:
         const QString csv = dir.filePath("价格.csv");
         QFile f(csv);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF编号,名称,备注\r\n000101,\"西服, 上衣\",\"说\"\"明\"\"\nA\"\r\n\r\n000102,西裤\r\n");
+        f.write("\xEF\xBB\xBF编号,名称,备注\r\n000101,\"西服, 上衣\",\"说\"\"明\"\"\nA\"\r\n\r\n000102,西裤\r\n,,\r\n");
         f.close();
         const auto wb = Workbook::Load(csv);
         QVERIFY(wb);
         QCOMPARE(wb->sheetNames(), QStringList{"价格"});
         QCOMPARE(wb->sheet(0).rows,
-                 QVector<QStringList>({{"000101", "西服, 上衣", "说\"明\"\nA"}, {"", "", ""}, {"000102", "西裤", ""}}));
-        QVERIFY(!Workbook::Load(dir.filePath("missing.xls")));
+                 QVector<QStringList>({{"000101", "西服, 上衣", "说\"明\"\nA"}, {"000102", "西裤", ""}}));
+        QCOMPARE(wb->sheet(0).lines, QVector<int>({1, 3}));
+        Workbook::Failure failure = Workbook::Failure::None;
+        QVERIFY(!Workbook::Load(dir.filePath("missing.xls"), nullptr, {}, &failure));
+        QCOMPARE(failure, Workbook::Failure::Unreadable);
         QFile bin(dir.filePath("x.xls"));
         QVERIFY(bin.open(QIODevice::WriteOnly));
         bin.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1garbage", 15));
         bin.close();
-        QVERIFY(!Workbook::Load(dir.filePath("x.xls")));
+        QVERIFY(!Workbook::Load(dir.filePath("x.xls"), nullptr, {}, &failure));
+        QCOMPARE(failure, Workbook::Failure::Unreadable);
+    }
+
+    // Only cells with text cost memory: a stray value in the last row, one far right under no
+    // name, formatted but empty rows at the end. A place no spreadsheet has is refused in
+    // Chinese, before anything is allocated for it.
+    void sheetSizes_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QVector<int>>("lines"); // of the rows kept
+        QTest::addColumn<QString>("refusal");
+        const QByteArray head = "<row r=\"1\">" + textCell("A1", "编号") + textCell("B1", "名称") + "</row>" +
+                                "<row r=\"2\">" + textCell("A2", "000101") + "</row>";
+        QTest::newRow("value in the last row") << head + "<row r=\"1048576\">" + textCell("B1048576", "远") + "</row>"
+                                               << QVector<int>{1, 1048575} << QString();
+        QTest::newRow("value in the last column")
+            << head + "<row r=\"3\">" + textCell("XFD3", "远") + "</row>" << QVector<int>{1} << QString();
+        QByteArray trailing = head;
+        for (int r = 3; r < 2000; ++r)
+            trailing += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" s=\"1\"/>" +
+                        textCell("B" + QByteArray::number(r), " ") + "</row>";
+        QTest::newRow("formatted rows without text") << trailing << QVector<int>{1} << QString();
+        QTest::newRow("row 2 000 000 000") << head + "<row r=\"2000000000\">" + textCell("A2000000000", "x") + "</row>"
+                                           << QVector<int>() << Workbook::BeyondSheetText();
+        QTest::newRow("column ZZZZ") << head + "<row r=\"3\">" + textCell("ZZZZ3", "x") + "</row>" << QVector<int>()
+                                     << Workbook::BeyondSheetText();
+        QTest::newRow("row number past any int")
+            << head + "<row r=\"99999999999999999999\"></row>" << QVector<int>() << Workbook::BeyondSheetText();
+    }
+    void sheetSizes()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QVector<int>, lines);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QString error;
+        Workbook::Failure failure = Workbook::Failure::None;
+        const auto wb = Workbook::Load(writeRawXlsx(dir.filePath("t.xlsx"), rows), &error, {}, &failure);
+        QCOMPARE(bool(wb), refusal.isEmpty());
+        QCOMPARE(error, refusal);
+        QCOMPARE(failure, refusal.isEmpty() ? Workbook::Failure::None : Workbook::Failure::TooLarge);
+        if (wb) {
+            QCOMPARE(wb->sheet(0).columns, QStringList({"编号", "名称"}));
+            QCOMPARE(wb->sheet(0).lines, lines);
+        }
+    }
+
+    // More kept cells than the limit, or an .xls whose used range reaches its last row and
+    // column, is refused; a stop from the progress is told apart.
+    void refusedOrStopped()
+    {
+        QTemporaryDir dir;
+        QString error;
+        Workbook::Failure failure = Workbook::Failure::None;
+        Workbook::Options few;
+        few.maxCells = 2 + 2 * 3 - 1; // the names and all but one cell of three rows
+        QByteArray rows = "<row r=\"1\">" + textCell("A1", "编号") + textCell("B1", "名称") + "</row>";
+        for (int r = 2; r <= 4; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\">" + textCell("A" + QByteArray::number(r), "x") + "</row>";
+        const QString file = writeRawXlsx(dir.filePath("t.xlsx"), rows);
+        QVERIFY(!Workbook::Load(file, &error, few, &failure));
+        QCOMPARE(failure, Workbook::Failure::TooLarge);
+        QCOMPARE(error, Workbook::TooManyCellsText());
+
+        QVERIFY(!Workbook::Load(Books + "far.xls", &error, {}, &failure));
+        QCOMPARE(failure, Workbook::Failure::TooLarge);
+        QCOMPARE(error, Workbook::RangeTooLargeText("价格", 65536, 256));
+
+        Workbook::Options stop;
+        stop.progress = [](qint64, qint64) { return false; };
+        for (const QString &f : {file, Books + "prices.xls"}) {
+            QVERIFY(!Workbook::Load(f, &error, stop, &failure));
+            QCOMPARE(failure, Workbook::Failure::Cancelled);
+        }
     }
 
     void normalise_data()
@@ -334,20 +460,25 @@ private Q_SLOTS:
     void importMembers()
     {
         TempDb db;
-        ImportStore store(db.dm());
-        QVector<ImportMapping> mapping = store.Mapping("t_Client");
+        ImportStore store(db.dm(), "t_Client");
+        QVector<ImportMapping> mapping = store.Mapping();
         QVERIFY(mapping.size() > 5);
         for (ImportMapping &m : mapping)
             if (m.field == "F_phone")
                 m.sheetField.clear();
         Dataset preview;
-        store.OpenPreview(preview, "t_Client");
+        store.OpenPreview(preview);
         const auto sheet = Workbook::Load(Books + "members.xls")->sheet(0);
-        QList<int> progress;
-        const auto r = store.BuildPreview(preview, sheet, mapping, [&](int n) { progress << n; });
-        QCOMPARE(r.outcome, ImportStore::BuildOutcome::Built);
-        QCOMPARE(progress, QList<int>({1, 2}));
-        QCOMPARE(store.Import(preview, "t_Client"), 2);
+        QList<qint64> progress;
+        const auto built = store.BuildPreview(preview, sheet, mapping, [&](qint64 n, qint64 of) {
+            progress << n << of;
+            return true;
+        });
+        QCOMPARE(built.outcome, ImportStore::BuildOutcome::Built);
+        QCOMPARE(progress, QList<qint64>({1, 2, 2, 2}));
+        const auto r = store.Import(preview);
+        QCOMPARE(r.outcome, ImportStore::ImportOutcome::Imported);
+        QCOMPARE(r.written, 2);
         const ResultSet rs = db.cnn().select(
             "select F_code, F_CSdate, F_beginDate, F_YEprice, F_HYjifen, F_phone, F_HYzhekou from t_client "
             "where F_code like 'HY00%' order by F_code");
@@ -363,87 +494,181 @@ private Q_SLOTS:
         QCOMPARE(count(db, "select count(*) from t_client where F_CSdate between #1985-01-01# and #1985-12-31#"), 1);
     }
 
-    void blankRowsAndMapping_data()
+    // A sheet that cannot be imported whole leaves no preview row behind, so nothing of it can
+    // be written: one bad cell (named by its row), a mapped column the sheet lacks, a sheet
+    // matching no column, an empty sheet, no column mapped.
+    void buildRefusesWholeSheet_data()
     {
-        QTest::addColumn<bool>("anyMapped");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("mapped: the blank row stays") << true << 4;
-        QTest::newRow("nothing mapped: no rows") << false << 0;
+        using O = ImportStore::BuildOutcome;
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("mapped");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        const QStringList prices{"编号", "名称", "单价"};
+        QTest::newRow("row 5 price abc") << prices
+                                         << "000101|西服|25;000102|西裤|15;000103|大衣|40;000104|衬衫|8;"
+                                            "000105|夹克|abc"
+                                         << true << int(O::CellFailed) << "第5行“单价”出错，导入失败！";
+        QTest::newRow("a mapped column missing") << QStringList{"编号", "名称"} << "000101|西服" << false
+                                                 << int(O::MissingColumn) << "工作表中没有“类型”列，导入失败！";
+        QTest::newRow("no column matching")
+            << QStringList{"A", "B"} << "1|2" << false << int(O::MissingColumn) << "工作表中没有“类型”列，导入失败！";
+        QTest::newRow("empty sheet") << QStringList() << QString() << false << int(O::NoData)
+                                     << ImportStore::NoDataText();
+        QTest::newRow("only blanks in mapped columns")
+            << prices << " | | ;|　|" << true << int(O::NoData) << ImportStore::NoDataText();
+        QTest::newRow("no rows") << prices << QString() << true << int(O::NoData) << ImportStore::NoDataText();
     }
-    void blankRowsAndMapping()
+    void buildRefusesWholeSheet()
     {
-        QFETCH(bool, anyMapped);
-        QFETCH(int, rows);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, rows);
+        QFETCH(bool, mapped);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
         TempDb db;
-        ImportStore store(db.dm());
-        QVector<ImportMapping> mapping = store.Mapping("t_FWprice");
-        if (!anyMapped)
-            for (ImportMapping &m : mapping)
-                m.sheetField.clear();
+        const int before = count(db, "select count(*) from t_FWprice");
+        ImportStore store(db.dm(), "t_FWprice");
+        const SheetTable sheet = sheetOf(columns, rows);
         Dataset preview;
-        store.OpenPreview(preview, "t_FWprice");
-        const auto r = store.BuildPreview(preview, Workbook::Load(Books + "prices.xls")->sheet(0), mapping);
-        QCOMPARE(r.rows, rows);
-        QCOMPARE(preview.recordCount(), rows);
-        if (anyMapped) {
-            preview.setRecNo(1);
-            QCOMPARE(preview.asString("F_code"), QString());
-            QVERIFY(preview.value("F_price").isNull());
-            preview.setRecNo(2);
-            QCOMPARE(preview.asFloat("F_price"), 1200.5);
+        store.OpenPreview(preview);
+        const auto r = store.BuildPreview(preview, sheet, mapped ? mappingFor(store, sheet) : store.Mapping());
+        QCOMPARE(int(r.outcome), outcome);
+        const QString text =
+            r.outcome == ImportStore::BuildOutcome::CellFailed      ? ImportStore::CellFailedText(r.line, r.sheetField)
+            : r.outcome == ImportStore::BuildOutcome::MissingColumn ? ImportStore::MissingColumnText(r.sheetField)
+                                                                    : ImportStore::NoDataText();
+        QCOMPARE(text, message);
+        QCOMPARE(preview.recordCount(), 0);
+        QCOMPARE(store.Import(preview).outcome, ImportStore::ImportOutcome::NoRows);
+        QCOMPARE(count(db, "select count(*) from t_FWprice"), before);
+    }
+
+    // Imported rows keep the editors' rules: a blank cell takes the column's default where the
+    // editor gives one, otherwise the row is refused, named, and no row at all is written. Codes
+    // already in the table or twice in the sheet are refused the same way.
+    void importKeepsTheEditorsRules_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("message"); // empty: imported
+        QTest::newRow("blank discount is 1") << "t_FWprice"
+                                             << "000901|西服|25|;000902|西裤|15|0.8" << QString();
+        QTest::newRow("discount 0") << "t_FWprice"
+                                    << "000901|西服|25|0.8;000902|西裤|15|0"
+                                    << "第2行：最低折扣必须大于0，导入失败！";
+        QTest::newRow("discount above 1") << "t_FWprice"
+                                          << "000901|西服|25|1.2"
+                                          << "第1行：最低折扣不能大于1，导入失败！";
+        QTest::newRow("no price") << "t_FWprice"
+                                  << "000901|西服||1"
+                                  << "第1行：预售单价必须大于0，导入失败！";
+        QTest::newRow("no name") << "t_FWprice"
+                                 << "000901| |25|1"
+                                 << "第1行：名称不能为空，导入失败！";
+        QTest::newRow("no code") << "t_FWprice"
+                                 << "|西服|25|1"
+                                 << "第1行：编号不能为空，导入失败！";
+        QTest::newRow("code in the table") << "t_FWprice"
+                                           << "000901|西服|25|1; 000001 |西裤|15|1"
+                                           << "第2行：编号“000001”已存在，导入失败！";
+        QTest::newRow("code twice in the sheet") << "t_FWprice"
+                                                 << "000901|西服|25|1;000902|西裤|15|1;000901|大衣|40|1"
+                                                 << "第3行：编号“000901”与第1行重复，导入失败！";
+        QTest::newRow("member defaults") << "t_Client"
+                                         << "HY9001|王芳|金卡|;HY9002|张伟||" << QString();
+        QTest::newRow("member code in use") << "t_Client"
+                                            << "hy0001|王芳||"
+                                            << "第1行：会员卡号“hy0001”已存在，导入失败！";
+        QTest::newRow("member without name") << "t_Client"
+                                             << "HY9001|||"
+                                             << "第1行：当前会员名称不能为空，导入失败！";
+    }
+    void importKeepsTheEditorsRules()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, rows);
+        QFETCH(QString, message);
+        TempDb db;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+        db.exec("insert into t_FWprice(F_code,F_name,F_price,F_rate) values('000001','衬衫',8,1)");
+        db.exec("insert into t_zheKou(F_code,F_name,F_rate) values('0001','金卡',8.8)");
+        Fixture::addMember(db, "HY0001", "李娜", "139");
+        const int before = count(db, "select count(*) from " + table);
+        ImportStore store(db.dm(), table);
+        const SheetTable sheet = table == "t_FWprice" ? sheetOf({"编号", "名称", "单价", "最低折扣"}, rows)
+                                                      : sheetOf({"会员卡号", "会员名称", "会员级别", "会员折扣"}, rows);
+        Dataset preview;
+        store.OpenPreview(preview);
+        QCOMPARE(store.BuildPreview(preview, sheet, mappingFor(store, sheet)).outcome,
+                 ImportStore::BuildOutcome::Built);
+        const auto r = store.Import(preview);
+        QCOMPARE(r.outcome,
+                 message.isEmpty() ? ImportStore::ImportOutcome::Imported : ImportStore::ImportOutcome::RowRefused);
+        if (!message.isEmpty()) {
+            QCOMPARE(ImportStore::RowRefusedText(r.row, r.reason), message);
+            QCOMPARE(count(db, "select count(*) from " + table), before);
+            return;
+        }
+        QCOMPARE(count(db, "select count(*) from " + table), before + 2);
+        if (table == "t_FWprice") {
+            QCOMPARE(db.dm().ScalarFloat("select F_rate from t_FWprice where F_code = '000901'"), 1.0);
+            return;
+        }
+        const ResultSet rs =
+            db.cnn().select("select F_code, F_sex, F_CSdate, F_beginDate, F_HYzhekou, F_HYjifen, "
+                            "F_YEprice, F_XFnum from t_client where F_code like 'HY900%' order by F_code");
+        QCOMPARE(rs.rows[0][4].toDouble(), 8.8); // the level's discount
+        QCOMPARE(rs.rows[1][4].toDouble(), 0.0); // no level
+        for (const Row &m : rs.rows) {
+            QCOMPARE(m[1].toString(), QStringLiteral("女"));
+            QCOMPARE(m[2].toString(), QStringLiteral("1900-08-14"));
+            QCOMPARE(m[3].toString(), QStringLiteral("2026-12-12"));
+            QCOMPARE(m[5].toDouble() + m[6].toDouble() + m[7].toDouble(), 0.0);
         }
     }
 
-    // A value its column cannot hold stops the building there; the complete rows stay.
-    // A sheet column the mapping names but the sheet lacks fails the same way.
-    void fieldFailure_data()
+    // All preview rows or none: a row the table refuses, or a stop while the rows are checked
+    // or written, takes the others back with it; the preview stays to try again.
+    void importAllOrNothing_data()
     {
-        QTest::addColumn<QString>("book");
-        QTest::addColumn<QString>("renamed");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("text in a price") << "badprice.xls"
-                                         << ""
-                                         << "单价" << 1;
-        QTest::newRow("missing column") << "prices.xls"
-                                        << "规格"
-                                        << "规格" << 0;
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("refused by the table") << "refused";
+        QTest::newRow("stopped while checking") << "checking";
+        QTest::newRow("stopped while writing") << "writing";
     }
-    void fieldFailure()
-    {
-        QFETCH(QString, book);
-        QFETCH(QString, renamed);
-        QFETCH(QString, field);
-        QFETCH(int, rows);
-        TempDb db;
-        ImportStore store(db.dm());
-        QVector<ImportMapping> mapping = store.Mapping("t_FWprice");
-        if (!renamed.isEmpty())
-            mapping[3].sheetField = renamed;
-        Dataset preview;
-        store.OpenPreview(preview, "t_FWprice");
-        const auto r = store.BuildPreview(preview, Workbook::Load(Books + book)->sheet(0), mapping);
-        QCOMPARE(r.outcome, ImportStore::BuildOutcome::FieldFailed);
-        QCOMPARE(r.sheetField, field);
-        QCOMPARE(preview.recordCount(), rows);
-    }
-
-    // All preview rows or none: a row the table refuses takes the others back with it.
     void importAllOrNothing()
     {
+        QFETCH(QString, stop);
         TempDb db;
         const int before = count(db, "select count(*) from t_FWprice");
-        db.exec("create trigger refuse before insert on t_FWprice when new.F_code = '000301' "
-                "begin select raise(abort, 'refused'); end");
-        ImportStore store(db.dm());
+        if (stop == "refused")
+            db.exec("create trigger refuse before insert on t_FWprice when new.F_code = '000301' "
+                    "begin select raise(abort, 'refused'); end");
+        ImportStore store(db.dm(), "t_FWprice");
         Dataset preview;
-        store.OpenPreview(preview, "t_FWprice");
-        store.BuildPreview(preview, Workbook::Load(Books + "prices.xls")->sheet(0), store.Mapping("t_FWprice"));
-        QVERIFY_THROWS_EXCEPTION(DbError, store.Import(preview, "t_FWprice"));
+        store.OpenPreview(preview);
+        QVector<ImportMapping> mapping = store.Mapping();
+        store.BuildPreview(preview, Workbook::Load(Books + "prices.xls")->sheet(0), mapping);
+        QCOMPARE(preview.recordCount(), 3);
+        const qint64 stopAt = stop == "checking" ? 2 : 5; // of 3 rows checked, then 3 written
+        int written = -1;
+        if (stop == "refused") {
+            QVERIFY_THROWS_EXCEPTION(DbError, store.Import(preview));
+        } else {
+            const auto r = store.Import(preview, [&](qint64 done, qint64 total) {
+                written = count(db, "select count(*) from t_FWprice") - before;
+                return !(done == stopAt && total == 6);
+            });
+            QCOMPARE(r.outcome, ImportStore::ImportOutcome::Cancelled);
+        }
+        QCOMPARE(written, stop == "writing" ? 2 : stop == "checking" ? 0 : -1);
         QCOMPARE(count(db, "select count(*) from t_FWprice"), before);
-        db.exec("drop trigger refuse");
-        QCOMPARE(store.Import(preview, "t_FWprice"), 4); // the rows are still there to try again
-        QCOMPARE(count(db, "select count(*) from t_FWprice"), before + 4);
+        if (stop == "refused")
+            db.exec("drop trigger refuse");
+        QCOMPARE(store.Import(preview).written, 3); // the rows are still there to try again
+        QCOMPARE(count(db, "select count(*) from t_FWprice"), before + 3);
     }
 };
 
