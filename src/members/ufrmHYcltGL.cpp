@@ -446,8 +446,12 @@ void TfrmHYcltGL::tbDelClick()
                      QStringLiteral("的所有相关资料，真的要删除当前会员吗？"),
                  MessQuestion) == 2)
         return;
-    if (MemberStore(*dmData).Delete(code) != MemberStore::DeleteOutcome::Deleted) {
-        ShowMess(SaveFailureText(), MessError);
+    if (MemberStore(*dmData).Delete({QryMain->asInteger(QStringLiteral("F_ID")), code}) !=
+        MemberStore::DeleteOutcome::Deleted) {
+        const QString text = SaveFailureText();
+        ShowMess(text, text == ChangedByOtherText ? MessWarning : MessError);
+        // The list shows what another counter left.
+        RunQuery();
         return;
     }
     ShowMess(QStringLiteral("删除会员资料成功！"), MessInfo);

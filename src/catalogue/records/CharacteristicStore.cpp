@@ -81,6 +81,9 @@ CharacteristicStore::SaveResult CharacteristicStore::Save(int kind, const QStrin
         // First: on the server this locks the row until the commit.
         if (edited.id > 0)
             RequireRowAsRead(m_dm, QStringLiteral("t_YWcode"), edited.id, edited.asRead);
+        // The code shown is checked and, when taken, drawn again under the numbering lock, so
+        // two counters saving the same shown code both store one of their own.
+        m_dm.LockNumbering(QStringLiteral("t_YWcode"));
         const int holder =
             m_dm.ScalarInt(QStringLiteral("Select F_ID From t_YWcode Where F_flag = ") + QString::number(kind) +
                            QStringLiteral(" and F_Code = '") + QuoteSql(res.code) + QStringLiteral("' "));

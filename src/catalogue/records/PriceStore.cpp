@@ -138,6 +138,9 @@ PriceStore::SaveResult PriceStore::Save(const PriceItem &item)
         // First: on the server this locks the item until the commit.
         if (item.id > 0)
             RequireRowAsRead(m_dm, QStringLiteral("t_FWprice"), item.id, item.asRead);
+        // The code shown is checked and, when taken, drawn again under the numbering lock, so
+        // two counters saving the same shown code both store one of their own.
+        m_dm.LockNumbering(QStringLiteral("t_FWprice"));
         const int holder = m_dm.ScalarInt(QStringLiteral("Select F_ID From t_FWprice Where F_Code = '") +
                                           QuoteSql(res.code) + QStringLiteral("' "));
         if (holder > 0 && holder != item.id)

@@ -223,19 +223,24 @@ MemberStore::SaveOutcome MemberStore::Save(MemberRecord &rec, const QString &con
     return SaveOutcome::Saved;
 }
 
-MemberStore::DeleteOutcome MemberStore::Delete(const QString &code)
+MemberStore::DeleteOutcome MemberStore::Delete(const MemberRef &member)
 {
+    const QString code = member.code.trimmed();
     if (IsWalkIn(code))
         return DeleteOutcome::WalkIn;
-    const QString c = QuoteSql(code);
+    const QVariantMap p{{QStringLiteral("code"), code}};
     try {
         TransactionGuard tx(m_dm.ADOcnn);
-        m_dm.Exec(QStringLiteral("delete from t_CZrec where F_code = '") + c + QStringLiteral("' "));
+        // Orders before their member, as every order save takes them.
+        LockRows(m_dm, QStringLiteral("XYbillM"), QStringLiteral("F_KHcode = :code"), p);
+        RequireOneRow(m_dm.Exec(QStringLiteral("delete from t_client where F_ID = :ID and F_code = :code"),
+                                {{QStringLiteral("ID"), member.id}, {QStringLiteral("code"), code}}));
+        m_dm.Exec(QStringLiteral("delete from t_CZrec where F_code = :code"), p);
         // The lines go with their orders: nothing would show or reach them afterwards.
-        m_dm.Exec(QStringLiteral("delete from XYbillD where F_code in (select F_code from XYbillM where F_KHcode = '") +
-                  c + QStringLiteral("') "));
-        m_dm.Exec(QStringLiteral("delete from XYbillM where F_KHcode = '") + c + QStringLiteral("' "));
-        m_dm.Exec(QStringLiteral("delete from t_client where F_code = '") + c + QStringLiteral("' "));
+        m_dm.Exec(QStringLiteral("delete from XYbillD where F_code in (select F_code from XYbillM where F_KHcode = "
+                                 ":code) "),
+                  p);
+        m_dm.Exec(QStringLiteral("delete from XYbillM where F_KHcode = :code"), p);
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const DbError &) {

@@ -124,8 +124,9 @@ public:
     enum class DeleteOutcome { Deleted, WalkIn, Failed };
     // Deletes the member with its recharges, the headers and lines of its orders, in one
     // transaction. The walk-in member stays: the counter needs it, and its orders are most of
-    // the shop's.
-    DeleteOutcome Delete(const QString &code);
+    // the shop's. The member row must still carry the number the list showed; one deleted or
+    // renumbered on another counter fails with the conflict text.
+    DeleteOutcome Delete(const MemberRef &member);
     static bool IsWalkIn(const QString &code) { return code.trimmed() == WalkInCode; }
 
     enum class RechargeOutcome { Saved, NoMember, WalkIn, ZeroReceived, ZeroCredited, Failed };

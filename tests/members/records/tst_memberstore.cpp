@@ -268,10 +268,14 @@ private Q_SLOTS:
         addRecharge(db, "HY001", 50);
         addRecharge(db, "HY002", 60);
         MemberStore s(db.dm());
-        QCOMPARE(s.Delete("HY001"), MemberStore::DeleteOutcome::Deleted);
+        const MemberRef first = s.RefOf("HY001");
+        QCOMPARE(s.Delete(first), MemberStore::DeleteOutcome::Deleted);
+        // Deleted already (by another counter): no success told.
+        QCOMPARE(s.Delete(first), MemberStore::DeleteOutcome::Failed);
+        QCOMPARE(SaveFailureText(), ChangedByOtherText);
         // The walk-in member and its orders stay.
         Fixture::addOrder(db, "XY20240105003", "000000", "o");
-        QCOMPARE(s.Delete("000000"), MemberStore::DeleteOutcome::WalkIn);
+        QCOMPARE(s.Delete(s.RefOf("000000")), MemberStore::DeleteOutcome::WalkIn);
         db.exec("delete from XYbillM where F_KHcode = '000000'");
         db.exec("delete from XYbillD where F_code = 'XY20240105003'");
         QCOMPARE(rows(db, "select F_code from t_client where F_code like 'HY%'"), QStringList{"HY002"});
@@ -286,8 +290,11 @@ private Q_SLOTS:
         Fixture::addMember(db, "HY001", "甲", "1");
         Fixture::addOrder(db, "XY20240105001", "HY001", "oo");
         addRecharge(db, "HY001", 50);
-        db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON t_client BEGIN SELECT RAISE(ABORT, 'locked'); END");
-        QCOMPARE(MemberStore(db.dm()).Delete("HY001"), MemberStore::DeleteOutcome::Failed);
+        // The last step fails, after the member, its recharges and lines went.
+        db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON XYbillM BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        MemberStore s(db.dm());
+        QCOMPARE(s.Delete(s.RefOf("HY001")), MemberStore::DeleteOutcome::Failed);
+        QCOMPARE(db.dm().ScalarInt("select count(*) from t_client where F_code = 'HY001'"), 1);
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_CZrec"), 1);
         QCOMPARE(db.dm().ScalarInt("select count(*) from XYbillD"), 2);
         QCOMPARE(db.dm().ScalarInt("select count(*) from XYbillM"), 1);
