@@ -4,6 +4,7 @@
 //   corvane-sql DBFILE [-e "SQL"]...           run Jet SQL (else one statement per stdin line)
 //   corvane-sql DBFILE --report TEMPLATE ...   render a report template to PDF
 //   corvane-sql --copy FROM TO                 copy a whole shop database (file <-> server)
+//   corvane-sql --help                         the usage (also -h)
 // Wherever a database file is named, a server's "postgresql://…" URI may stand instead
 // (--init and --demo then fill that database, which must exist and be empty).
 #include "Clock.h"
@@ -74,22 +75,42 @@ bool runOne(TdmData &dm, const QString &sql)
     return true;
 }
 
-int usage()
+// The usage: on standard output when asked for (exit 0), else on standard error (exit 2).
+int usage(bool asked = false)
 {
-    std::fprintf(stderr, "usage: corvane-sql --init FOLDER\n"
-                         "       corvane-sql --demo FOLDER [--years N]\n"
-                         "       corvane-sql DBFILE [-e \"SQL\"]...   (else one statement per line on stdin)\n"
-                         "       corvane-sql DBFILE --report TEMPLATE --master \"SQL\" [--detail \"SQL\"] "
-                         "[--set NAME=TEXT]... --pdf OUT\n"
-                         "       corvane-sql --copy FROM TO\n"
-                         "A postgresql:// URI may stand for a FOLDER, DBFILE, FROM or TO.\n");
-    return 2;
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: corvane-sql --init FOLDER\n"
+                 "       corvane-sql --demo FOLDER [--years N]\n"
+                 "       corvane-sql DBFILE [-e \"SQL\"]...   (else one statement per line on stdin)\n"
+                 "       corvane-sql DBFILE --report TEMPLATE --master \"SQL\" [--detail \"SQL\"] "
+                 "[--set NAME=TEXT]... --pdf OUT\n"
+                 "       corvane-sql --copy FROM TO\n"
+                 "       corvane-sql --help\n"
+                 "A postgresql:// URI may stand for a FOLDER, DBFILE, FROM or TO.\n");
+    return asked ? 0 : 2;
+}
+
+// True when argv asks for the usage: --help or -h where an option may stand (not as the
+// value of an option, such as a statement after -e).
+bool asksForHelp(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h")
+            return true;
+        if (a == "-e" || a == "--years" || a == "--report" || a == "--master" || a == "--detail" || a == "--set" ||
+            a == "--pdf")
+            ++i;
+    }
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (asksForHelp(argc, argv))
+        return usage(true);
     bool wantsReport = false;
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--report")
@@ -106,6 +127,12 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return usage();
+    // An option that is none of ours is not a database file to look for.
+    if (args[0].startsWith(QLatin1Char('-')) &&
+        !QStringList{QStringLiteral("--init"), QStringLiteral("--demo"), QStringLiteral("--copy")}.contains(args[0])) {
+        std::fprintf(stderr, "unknown option: %s\n", args[0].toUtf8().constData());
+        return usage();
+    }
     CurOperName = QStringLiteral("admin");
     // A fixed "today" for reproducible runs: CORVANE_TODAY=yyyy-MM-dd[ hh:mm:ss].
     const QString today = qEnvironmentVariable("CORVANE_TODAY");

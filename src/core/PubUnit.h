@@ -20,6 +20,18 @@ extern QString QuantityFormat, PriceFormat, AmountFormat;
 extern QString ImeName;
 extern IniFile *SettingsFile;
 
-// The executable's folder with a trailing separator. Tests may point it elsewhere.
+// The program's folder, with a trailing separator: config.ini, data/, Qr/ and the backups.
+// Normally the executable's folder (a build folder or a portable copy). The installed program,
+// run from the read-only folder it was installed to, uses the user's data folder instead, made
+// on the first call with the default files copied in. Chosen once per run; tests may point it
+// elsewhere.
 QString AppDir();
 void SetAppDir(const QString &dir);
+
+// The choice behind AppDir(): exeDir, unless it is installDir (compared as real paths), then
+// dataHome + "/corvane/". Every result ends with a separator.
+QString ChooseAppDir(const QString &exeDir, const QString &installDir, const QString &dataHome);
+// Makes folder and copies in the default files of `from` it lacks (Qr/*.fr3, sample.xls); a
+// file already there, perhaps edited by the shop, is kept. False when the folder cannot be made
+// or a file not copied.
+bool PrepareUserFolder(const QString &folder, const QString &from);

@@ -79,6 +79,45 @@ private Q_SLOTS:
         QVERIFY(rc != 0);
     }
 
+    // The usage goes to standard output when asked for, else to standard error with exit 2;
+    // an unknown option is not looked for as a database file.
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("onStdout");
+        QTest::addColumn<QString>("error");
+        const QString usage = QStringLiteral("usage: corvane-sql --init FOLDER\n");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << true << QString();
+        QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << true << QString();
+        QTest::newRow("after a database") << QStringList{QStringLiteral("DB"), QStringLiteral("--help")} << 0 << true
+                                          << QString();
+        QTest::newRow("no arguments") << QStringList() << 2 << false << usage;
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2 << false
+                                        << QStringLiteral("unknown option: --bogus\n") + usage;
+        QTest::newRow("statement -h") << QStringList{QStringLiteral("DB"), QStringLiteral("-e"), QStringLiteral("-h")}
+                                      << 1 << false << QString();
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(bool, onStdout);
+        QFETCH(QString, error);
+        args.replaceInStrings(QStringLiteral("DB"), db());
+        QProcess p;
+        p.start(QStringLiteral(CORVANE_SQL_BIN), args);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(30000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), exitCode);
+        QCOMPARE(out.startsWith(QStringLiteral("usage: corvane-sql")), onStdout);
+        QVERIFY2(onStdout ? err.isEmpty() : !err.isEmpty(), qPrintable(err));
+        QVERIFY2(err.startsWith(error), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("数据库文件不存在")), qPrintable(err));
+    }
+
     void logViewer()
     {
         QCOMPARE(sql(QStringLiteral("select F_EmpName,F_OperType,F_OperTime from LogREC Where (F_operDate >= "
