@@ -36,6 +36,24 @@ private Q_SLOTS:
     }
     void cleanup() { Clock::setFixed(QDateTime()); }
 
+    void walkInCannotBeRecharged()
+    {
+        MemberShop db;
+        MessageRecorder rec;
+        ModalScript script;
+        TfrmHYczEdit r(nullptr, false);
+        script.then([&](QDialog *d) {
+            d->show();
+            r.ShowMember("000000");
+            r.ceSKprice->setValue(100);
+            r.Button1->click();
+            return d->result();
+        });
+        r.Execute();
+        QCOMPARE(rec.texts(), QStringList{"散客不能充值！"});
+        QCOMPARE(db.dm().ScalarInt("select count(*) from t_CZrec"), 0);
+    }
+
     void freeRechargeNeedsAMember()
     {
         MemberShop db;
@@ -78,6 +96,43 @@ private Q_SLOTS:
         QVERIFY(open);
         QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{"保存失败，请检测数据库连接！", 3}}));
         QCOMPARE(db.dm().ScalarInt("select count(*) from t_CZrec"), 0);
+    }
+
+    // A number typed over the member shown drops that member's figures; Enter reads the new
+    // one, and the recharge goes to the member shown, never to the one read first.
+    void numberTypedOverIsReadAgain()
+    {
+        MemberShop db;
+        db.member("HY001", "王芳", "2026-12-05");
+        db.member("HY002", "李丽", "2026-12-05");
+        MessageRecorder rec;
+        ModalScript script;
+        QStringList seen;
+        TfrmHYczEdit r(nullptr, false);
+        script.then([&](QDialog *d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            r.edtCode->setFocus();
+            QTest::keyClicks(r.edtCode, "HY001");
+            QTest::keyClick(r.edtCode, Qt::Key_Return);
+            seen << r.edtName->text();
+            r.edtCode->setFocus();
+            r.edtCode->selectAll();
+            QTest::keyClicks(r.edtCode, "HY002");
+            seen << r.edtName->text() << r.ceYEprice->text();
+            QTest::keyClick(r.edtCode, Qt::Key_Return);
+            seen << r.edtName->text();
+            r.ceSKprice->setValue(100);
+            QTest::keyClick(r.ceSKprice, Qt::Key_S, Qt::ControlModifier);
+            return d->result();
+        });
+        r.Execute();
+        QCOMPARE(seen, (QStringList{"王芳", "", "", "李丽"}));
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(db.dm().QueryString("select F_code || '/' || F_mainID from t_CZrec"),
+                 "HY002/" + db.dm().QueryString("select F_ID from t_client where F_code = 'HY002'"));
+        QCOMPARE(db.dm().QueryFloat("select F_YEprice from t_client where F_code = 'HY001'"), 300.0);
+        QCOMPARE(db.dm().QueryFloat("select F_YEprice from t_client where F_code = 'HY002'"), 400.0);
     }
 
     void freeRechargeByCodeAndPicker()

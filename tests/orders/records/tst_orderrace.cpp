@@ -5,7 +5,7 @@
 #include "Dataset.h"
 #include "MemberStore.h"
 #include "OrderStore.h"
-#include "Race.h"
+#include "SaveRace.h"
 #include "ShopRows.h"
 #include <QtTest>
 
@@ -182,10 +182,8 @@ private slots:
         // Both counters have their windows open before either saves.
         Counter a(db.dbFile()), b(db.dbFile());
         QString firstSaid, secondSaid;
-        const RaceOutcome race = Interleave(
-            db.dbFile(), a.dm.ADOcnn, [&] { firstSaid = first(a); }, [&] { secondSaid = second(b); });
-        QVERIFY(race.paused);
-        QVERIFY(race.secondWaited);
+        QVERIFY(InterleaveSaves(
+            db, a.dm, [&] { firstSaid = first(a); }, [&] { secondSaid = second(b); }));
         QCOMPARE(firstSaid, QStringLiteral("saved"));
         QCOMPARE(secondSaid, refusal);
         // The balance is what the rows say: 100, the recharges, less the card parts paid.
