@@ -99,7 +99,8 @@ static void drawFrame(QPainter &p, const QRectF &r, const ReportProps::Frame &f)
 }
 
 // Draws a line stretched to the width: the extra space goes into the gaps between words, or
-// between the characters of a line without spaces (Chinese).
+// between the characters of a line without spaces (Chinese). Underline and strike-out run on
+// through the gaps, as under one stretched line.
 static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &line, QPointF at, double width)
 {
     const double extra = width - fm.horizontalAdvance(line);
@@ -119,6 +120,14 @@ static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &l
         p.drawText(at, line);
         return;
     }
+    const QFont decorated = p.font();
+    const bool lines = decorated.underline() || decorated.strikeOut();
+    if (lines) {
+        QFont plain = decorated;
+        plain.setUnderline(false);
+        plain.setStrikeOut(false);
+        p.setFont(plain);
+    }
     const double gap = extra / double(pieces.size() - 1);
     const double space = bySpace ? fm.horizontalAdvance(QLatin1Char(' ')) : 0;
     double x = at.x();
@@ -127,12 +136,44 @@ static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &l
             p.drawText(QPointF(x, at.y()), piece);
         x += fm.horizontalAdvance(piece) + space + gap;
     }
+    if (lines) {
+        p.setFont(decorated);
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(p.pen().color());
+        const double w = std::max(0.5, fm.lineWidth());
+        if (decorated.underline())
+            p.drawRect(QRectF(at.x(), at.y() + fm.underlinePos() - w / 2, width, w));
+        if (decorated.strikeOut())
+            p.drawRect(QRectF(at.x(), at.y() - fm.strikeOutPos() - w / 2, width, w));
+        p.restore();
+    }
 }
 
 static void drawText(QPainter &p, const PreparedItem &it)
 {
     if (it.text.isEmpty())
         return;
+    if (it.rotation != 0) {
+        // Laid out level in the box turned with the text (a quarter turn runs the lines along the
+        // box's height), then turned about the box's centre, counter-clockwise. A slanted text is
+        // centred, so that it stays inside its box as far as its length allows.
+        const int r = it.rotation % 180;
+        PreparedItem level = it;
+        level.rotation = 0;
+        if (it.rotation % 90 != 0) {
+            level.hAlign = ReportProps::haCenter;
+            level.vAlign = ReportProps::vaCenter;
+        }
+        const QSizeF size = r > 45 && r < 135 ? it.rect.size().transposed() : it.rect.size();
+        level.rect = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
+        p.save();
+        p.translate(it.rect.center());
+        p.rotate(-it.rotation);
+        drawText(p, level);
+        p.restore();
+        return;
+    }
     const QFontMetricsF &fm = metrics(it.font);
     const double innerW = it.rect.width() - 2 * it.gapX;
     QStringList lines;
@@ -149,26 +190,43 @@ static void drawText(QPainter &p, const PreparedItem &it)
     } else {
         lines = wrapLines(it.text, it.font, innerW, it.wordWrap);
     }
-    const double lh = fm.height() + it.lineSpacing;
-    const double total = lines.size() * lh - it.lineSpacing;
-    double y = it.rect.top() + it.gapY;
+    const int n = int(lines.size());
     const double innerH = it.rect.height() - 2 * it.gapY;
-    if (it.vAlign == ReportProps::vaCenter)
+    double lh = fm.height() + it.lineSpacing;
+    double total = n * lh - it.lineSpacing;
+    // The box was sized for the template's font, whose lines may be lower than those of the font
+    // drawn in its place (a Chinese font for 宋体 is a quarter taller). Lines that fit at the font's
+    // size are all shown whole, drawn closer (never closer than that size) and centred on the box,
+    // rather than the last one cut off at the box's edge.
+    const double em = it.font.pixelSize() > 0 ? it.font.pixelSize() : fm.height();
+    const int holds = std::max(0, int((innerH + it.lineSpacing + 0.5) / (em + it.lineSpacing)));
+    const bool fitted = total > innerH + 0.5 && (n <= holds || total > it.rect.height() + 0.5);
+    if (fitted) {
+        const int shown = std::min(n, holds);
+        if (shown > 1)
+            lh = std::clamp((innerH - fm.height()) / (shown - 1), em + it.lineSpacing, lh);
+        total = (n - 1) * lh + fm.height();
+    }
+    double y = it.rect.top() + it.gapY;
+    if (it.vAlign == ReportProps::vaCenter || (fitted && n <= holds))
         y += (innerH - total) / 2;
     else if (it.vAlign == ReportProps::vaBottom)
         y += innerH - total;
     p.setFont(it.font);
     p.setPen(it.textColor);
-    bool clipped = false;
     double widest = 0;
     for (const QString &l : lines)
         widest = std::max(widest, fm.horizontalAdvance(l));
-    if (total > it.rect.height() + 0.5 || widest > innerW + 0.5) {
+    // More lines than the box holds are cut at its edge; lines it holds are not.
+    QRectF clip = it.rect;
+    if (fitted && n <= holds)
+        clip = clip.united(QRectF(clip.left(), y, clip.width(), total));
+    const bool clipped = (fitted && n > holds) || widest > innerW + 0.5;
+    if (clipped) {
         p.save();
-        p.setClipRect(it.rect);
-        clipped = true;
+        p.setClipRect(clip);
     }
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const QString &l = lines[i];
         double x = it.rect.left() + it.gapX;
         if (it.hAlign == ReportProps::haRight)
