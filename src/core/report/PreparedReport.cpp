@@ -98,10 +98,26 @@ static void drawFrame(QPainter &p, const QRectF &r, const ReportProps::Frame &f)
         edge(r.bottomLeft(), r.bottomRight(), QPointF(0, -1));
 }
 
+// Underline and strike-out, drawn by hand at the first font's places: one straight stroke under
+// the whole line, whatever fonts its letters came from and however a justified line is spread.
+static void drawDecoration(QPainter &p, const QFont &font, const QFontMetricsF &fm, QPointF baseline, double width)
+{
+    if (!font.underline() && !font.strikeOut())
+        return;
+    const double w = std::max(0.5, fm.lineWidth());
+    p.save();
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    if (font.underline())
+        p.drawRect(QRectF(baseline.x(), baseline.y() + fm.underlinePos() - w / 2, width, w));
+    if (font.strikeOut())
+        p.drawRect(QRectF(baseline.x(), baseline.y() - fm.strikeOutPos() - w / 2, width, w));
+    p.restore();
+}
+
 // Draws a line stretched to the width: the extra space goes into the gaps between words, or
-// between the characters of a line without spaces (Chinese). Underline and strike-out run on
-// through the gaps, as under one stretched line.
-static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &line, QPointF at, double width)
+// between the characters of a line without spaces (Chinese). Returns the width it covers.
+static double drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &line, QPointF at, double width)
 {
     const double extra = width - fm.horizontalAdvance(line);
     QStringList pieces;
@@ -118,15 +134,7 @@ static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &l
     }
     if (pieces.size() < 2 || extra <= 0) {
         p.drawText(at, line);
-        return;
-    }
-    const QFont decorated = p.font();
-    const bool lines = decorated.underline() || decorated.strikeOut();
-    if (lines) {
-        QFont plain = decorated;
-        plain.setUnderline(false);
-        plain.setStrikeOut(false);
-        p.setFont(plain);
+        return fm.horizontalAdvance(line);
     }
     const double gap = extra / double(pieces.size() - 1);
     const double space = bySpace ? fm.horizontalAdvance(QLatin1Char(' ')) : 0;
@@ -136,18 +144,7 @@ static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &l
             p.drawText(QPointF(x, at.y()), piece);
         x += fm.horizontalAdvance(piece) + space + gap;
     }
-    if (lines) {
-        p.setFont(decorated);
-        p.save();
-        p.setPen(Qt::NoPen);
-        p.setBrush(p.pen().color());
-        const double w = std::max(0.5, fm.lineWidth());
-        if (decorated.underline())
-            p.drawRect(QRectF(at.x(), at.y() + fm.underlinePos() - w / 2, width, w));
-        if (decorated.strikeOut())
-            p.drawRect(QRectF(at.x(), at.y() - fm.strikeOutPos() - w / 2, width, w));
-        p.restore();
-    }
+    return width;
 }
 
 static void drawText(QPainter &p, const PreparedItem &it)
@@ -201,26 +198,33 @@ static void drawText(QPainter &p, const PreparedItem &it)
     const double em = it.font.pixelSize() > 0 ? it.font.pixelSize() : fm.height();
     const int holds = std::max(0, int((innerH + it.lineSpacing + 0.5) / (em + it.lineSpacing)));
     const bool fitted = total > innerH + 0.5 && (n <= holds || total > it.rect.height() + 0.5);
+    double shownTotal = total; // of the lines the box holds
     if (fitted) {
         const int shown = std::min(n, holds);
         if (shown > 1)
             lh = std::clamp((innerH - fm.height()) / (shown - 1), em + it.lineSpacing, lh);
         total = (n - 1) * lh + fm.height();
+        shownTotal = (std::max(shown, 1) - 1) * lh + fm.height();
     }
     double y = it.rect.top() + it.gapY;
-    if (it.vAlign == ReportProps::vaCenter || (fitted && n <= holds))
+    if (fitted && (n <= holds || it.vAlign == ReportProps::vaTop))
+        y += std::min(0.0, (innerH - shownTotal) / 2);
+    else if (it.vAlign == ReportProps::vaCenter)
         y += (innerH - total) / 2;
     else if (it.vAlign == ReportProps::vaBottom)
         y += innerH - total;
-    p.setFont(it.font);
+    QFont plain = it.font;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    p.setFont(plain);
     p.setPen(it.textColor);
     double widest = 0;
     for (const QString &l : lines)
         widest = std::max(widest, fm.horizontalAdvance(l));
-    // More lines than the box holds are cut at its edge; lines it holds are not.
+    // Lines past those the box holds are cut at its edge; those it holds are not.
     QRectF clip = it.rect;
-    if (fitted && n <= holds)
-        clip = clip.united(QRectF(clip.left(), y, clip.width(), total));
+    if (fitted)
+        clip = clip.united(QRectF(clip.left(), y, clip.width(), shownTotal));
     const bool clipped = (fitted && n > holds) || widest > innerW + 0.5;
     if (clipped) {
         p.save();
@@ -233,10 +237,13 @@ static void drawText(QPainter &p, const PreparedItem &it)
             x = it.rect.right() - it.gapX - fm.horizontalAdvance(l);
         else if (it.hAlign == ReportProps::haCenter)
             x = it.rect.left() + (it.rect.width() - fm.horizontalAdvance(l)) / 2;
-        if (it.hAlign == ReportProps::haBlock && !paraEnd.value(i, true))
-            drawJustified(p, fm, l, QPointF(x, y + fm.ascent()), innerW);
-        else
-            p.drawText(QPointF(x, y + fm.ascent()), l);
+        const QPointF baseline(x, y + fm.ascent());
+        if (it.hAlign == ReportProps::haBlock && !paraEnd.value(i, true)) {
+            drawDecoration(p, it.font, fm, baseline, drawJustified(p, fm, l, baseline, innerW));
+        } else {
+            p.drawText(baseline, l);
+            drawDecoration(p, it.font, fm, baseline, fm.horizontalAdvance(l));
+        }
         y += lh;
     }
     if (clipped)
