@@ -363,25 +363,24 @@ static int nonAscii(const QByteArray &b)
     return n;
 }
 
-// Reads a value in the code page: true when every byte is valid in it.
-static bool judge(const QByteArray &seg, const QByteArray &codec, Likelihood &l, QString *text)
+// Adds how a value reads in the code page; a value the code page cannot read counts against it.
+static void judge(const QByteArray &seg, const QByteArray &codec, Likelihood &l)
 {
-    if (!decodeStrict(seg, codec.constData(), text)) {
+    QString text;
+    if (!decodeStrict(seg, codec.constData(), &text))
         l.bad += nonAscii(seg);
-        return false;
-    }
-    if (codec == "GB18030")
+    else if (codec == "GB18030")
         judgeGb(seg, l);
     else
-        judgeText(*text, l);
-    return true;
+        judgeText(text, l);
 }
 
 // Old files mix encodings: texts in UTF-8 beside font names or scripts in the Windows code page,
-// or the whole file in the code page, whatever the XML declaration says. Each attribute value and
-// each text between tags is read on its own: UTF-8 where it is valid, else in the code page whose
-// reading of it looks most like writing, the file's likeliest first on a tie. The delimiters are
-// ASCII bytes that no trail byte of these code pages takes.
+// or the whole file in the code page, whatever the XML declaration says. The file's code page is
+// the one whose reading of its values that are not UTF-8 looks most like writing. Each attribute
+// value and each text between tags is then read on its own: UTF-8 where it is valid, else in that
+// code page, else in the next one that reads it. The delimiters are ASCII bytes that no trail byte
+// of these code pages takes.
 static QString decodeMixed(const QByteArray &bytes)
 {
     QList<QByteArray> codecs = legacyCodecs(bytes);
@@ -410,7 +409,7 @@ static QString decodeMixed(const QByteArray &bytes)
         }
         if (codecs.size() > 1 && judged++ < 4000)
             for (int k = 0; k < codecs.size(); ++k)
-                judge(seg, codecs[k], whole[k], &s);
+                judge(seg, codecs[k], whole[k]);
     }
     if (codecs.size() > 1) {
         QVector<int> order(codecs.size());
@@ -442,16 +441,15 @@ static QString decodeMixed(const QByteArray &bytes)
             out += s;
             continue;
         }
-        QString best;
-        double bestScore = -1;
-        for (const QByteArray &c : codecs) {
-            Likelihood l;
-            if (judge(seg, c, l, &s) && l.score() > bestScore) {
-                best = s;
-                bestScore = l.score();
+        bool done = false;
+        for (const QByteArray &c : codecs)
+            if (decodeStrict(seg, c.constData(), &s)) {
+                out += s;
+                done = true;
+                break;
             }
-        }
-        out += bestScore >= 0 ? best : decodeLenient(seg, codecs.first().constData());
+        if (!done)
+            out += decodeLenient(seg, codecs.first().constData());
     }
     return out;
 }

@@ -175,9 +175,10 @@ private Q_SLOTS:
         QCOMPARE(p.pages, 1);
         QCOMPARE(p.pdfText.count(QLatin1Char('\f')), 1);
         QCOMPARE(p.texts, expected);
+        // On paper: each text once, and nothing else.
         for (const QString &t : expected)
             QVERIFY2(p.pdfText.count(t) == 1, qPrintable(t + QLatin1String(" in ") + p.pdfText));
-        QVERIFY(!p.pdfText.contains(QLatin1String("Right")) || expected.contains(QStringLiteral("Right 1")));
+        QCOMPARE(p.words.size(), expected.join(QLatin1Char(' ')).split(QLatin1Char(' ')).size());
     }
 
     // Captions in a Windows code page are read as such, in a file that declares UTF-8 as in one
@@ -211,6 +212,9 @@ private Q_SLOTS:
             QTest::newRow(d + ", cp1251, default charset") << file(decl, cp1251, "1") << russian;
             QTest::newRow(d + ", cp1251, no charset") << file(decl, cp1251, QByteArray()) << russian;
             QTest::newRow(d + ", GB18030, default charset") << file(decl, gb, "1") << chinese;
+            // A rare character alone reads as two Cyrillic letters too: the file's other values decide.
+            QTest::newRow(d + ", GB18030, a rare character alone")
+                << file(decl, {gb[0], enc("GB18030", QStringLiteral("貂"))}, "1") << QStringList{"收衣单", "貂"};
             QTest::newRow(d + ", cp1251 beside utf-8")
                 << file(decl, {cp1251[0], QStringLiteral("收衣单").toUtf8(), cp1251[1]}, "1")
                 << QStringList{"Итого:", "收衣单", "Дата"};
