@@ -98,9 +98,26 @@ static void drawFrame(QPainter &p, const QRectF &r, const ReportProps::Frame &f)
         edge(r.bottomLeft(), r.bottomRight(), QPointF(0, -1));
 }
 
+// Underline and strike-out, drawn by hand at the first font's places: one straight stroke under
+// the whole line, whatever fonts its letters came from and however a justified line is spread.
+static void drawDecoration(QPainter &p, const QFont &font, const QFontMetricsF &fm, QPointF baseline, double width)
+{
+    if (!font.underline() && !font.strikeOut())
+        return;
+    const double w = std::max(0.5, fm.lineWidth());
+    p.save();
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    if (font.underline())
+        p.drawRect(QRectF(baseline.x(), baseline.y() + fm.underlinePos() - w / 2, width, w));
+    if (font.strikeOut())
+        p.drawRect(QRectF(baseline.x(), baseline.y() - fm.strikeOutPos() - w / 2, width, w));
+    p.restore();
+}
+
 // Draws a line stretched to the width: the extra space goes into the gaps between words, or
-// between the characters of a line without spaces (Chinese).
-static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &line, QPointF at, double width)
+// between the characters of a line without spaces (Chinese). Returns the width it covers.
+static double drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &line, QPointF at, double width)
 {
     const double extra = width - fm.horizontalAdvance(line);
     QStringList pieces;
@@ -117,7 +134,7 @@ static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &l
     }
     if (pieces.size() < 2 || extra <= 0) {
         p.drawText(at, line);
-        return;
+        return fm.horizontalAdvance(line);
     }
     const double gap = extra / double(pieces.size() - 1);
     const double space = bySpace ? fm.horizontalAdvance(QLatin1Char(' ')) : 0;
@@ -127,12 +144,33 @@ static void drawJustified(QPainter &p, const QFontMetricsF &fm, const QString &l
             p.drawText(QPointF(x, at.y()), piece);
         x += fm.horizontalAdvance(piece) + space + gap;
     }
+    return width;
 }
 
 static void drawText(QPainter &p, const PreparedItem &it)
 {
     if (it.text.isEmpty())
         return;
+    if (it.rotation != 0) {
+        // Laid out level in the box turned with the text (a quarter turn runs the lines along the
+        // box's height), then turned about the box's centre, counter-clockwise. A slanted text is
+        // centred, so that it stays inside its box as far as its length allows.
+        const int r = it.rotation % 180;
+        PreparedItem level = it;
+        level.rotation = 0;
+        if (it.rotation % 90 != 0) {
+            level.hAlign = ReportProps::haCenter;
+            level.vAlign = ReportProps::vaCenter;
+        }
+        const QSizeF size = r > 45 && r < 135 ? it.rect.size().transposed() : it.rect.size();
+        level.rect = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
+        p.save();
+        p.translate(it.rect.center());
+        p.rotate(-it.rotation);
+        drawText(p, level);
+        p.restore();
+        return;
+    }
     const QFontMetricsF &fm = metrics(it.font);
     const double innerW = it.rect.width() - 2 * it.gapX;
     QStringList lines;
@@ -149,36 +187,63 @@ static void drawText(QPainter &p, const PreparedItem &it)
     } else {
         lines = wrapLines(it.text, it.font, innerW, it.wordWrap);
     }
-    const double lh = fm.height() + it.lineSpacing;
-    const double total = lines.size() * lh - it.lineSpacing;
-    double y = it.rect.top() + it.gapY;
+    const int n = int(lines.size());
     const double innerH = it.rect.height() - 2 * it.gapY;
-    if (it.vAlign == ReportProps::vaCenter)
+    double lh = fm.height() + it.lineSpacing;
+    double total = n * lh - it.lineSpacing;
+    // The box was sized for the template's font, whose lines may be lower than those of the font
+    // drawn in its place (a Chinese font for 宋体 is a quarter taller). Lines that fit at the font's
+    // size are all shown whole, drawn closer (never closer than that size) and centred on the box,
+    // rather than the last one cut off at the box's edge.
+    const double em = it.font.pixelSize() > 0 ? it.font.pixelSize() : fm.height();
+    const int holds = std::max(0, int((innerH + it.lineSpacing + 0.5) / (em + it.lineSpacing)));
+    const bool fitted = total > innerH + 0.5 && (n <= holds || total > it.rect.height() + 0.5);
+    double shownTotal = total; // of the lines the box holds
+    if (fitted) {
+        const int shown = std::min(n, holds);
+        if (shown > 1)
+            lh = std::clamp((innerH - fm.height()) / (shown - 1), em + it.lineSpacing, lh);
+        total = (n - 1) * lh + fm.height();
+        shownTotal = (std::max(shown, 1) - 1) * lh + fm.height();
+    }
+    double y = it.rect.top() + it.gapY;
+    if (fitted && (n <= holds || it.vAlign == ReportProps::vaTop))
+        y += std::min(0.0, (innerH - shownTotal) / 2);
+    else if (it.vAlign == ReportProps::vaCenter)
         y += (innerH - total) / 2;
     else if (it.vAlign == ReportProps::vaBottom)
         y += innerH - total;
-    p.setFont(it.font);
+    QFont plain = it.font;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    p.setFont(plain);
     p.setPen(it.textColor);
-    bool clipped = false;
     double widest = 0;
     for (const QString &l : lines)
         widest = std::max(widest, fm.horizontalAdvance(l));
-    if (total > it.rect.height() + 0.5 || widest > innerW + 0.5) {
+    // Lines past those the box holds are cut at its edge; those it holds are not.
+    QRectF clip = it.rect;
+    if (fitted)
+        clip = clip.united(QRectF(clip.left(), y, clip.width(), shownTotal));
+    const bool clipped = (fitted && n > holds) || widest > innerW + 0.5;
+    if (clipped) {
         p.save();
-        p.setClipRect(it.rect);
-        clipped = true;
+        p.setClipRect(clip);
     }
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const QString &l = lines[i];
         double x = it.rect.left() + it.gapX;
         if (it.hAlign == ReportProps::haRight)
             x = it.rect.right() - it.gapX - fm.horizontalAdvance(l);
         else if (it.hAlign == ReportProps::haCenter)
             x = it.rect.left() + (it.rect.width() - fm.horizontalAdvance(l)) / 2;
-        if (it.hAlign == ReportProps::haBlock && !paraEnd.value(i, true))
-            drawJustified(p, fm, l, QPointF(x, y + fm.ascent()), innerW);
-        else
-            p.drawText(QPointF(x, y + fm.ascent()), l);
+        const QPointF baseline(x, y + fm.ascent());
+        if (it.hAlign == ReportProps::haBlock && !paraEnd.value(i, true)) {
+            drawDecoration(p, it.font, fm, baseline, drawJustified(p, fm, l, baseline, innerW));
+        } else {
+            p.drawText(baseline, l);
+            drawDecoration(p, it.font, fm, baseline, fm.horizontalAdvance(l));
+        }
         y += lh;
     }
     if (clipped)

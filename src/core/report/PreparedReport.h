@@ -40,7 +40,7 @@ struct PreparedItem {
     QVector<QString> matrix;
     bool showText = true;
     double moduleWidth = 0; // 96-dpi pixels; 0 spreads the modules over the box
-    int rotation = 0;       // degrees counter-clockwise: 0, 90, 180, 270
+    int rotation = 0;       // degrees counter-clockwise: barcodes 0, 90, 180, 270; texts any
 };
 
 struct PreparedPage {

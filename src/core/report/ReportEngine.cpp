@@ -278,6 +278,7 @@ Obj makeObj(const XmlNode *n, ObjKind kind)
         p.gapX = num(n, QStringLiteral("GapX"), 2);
         p.gapY = num(n, QStringLiteral("GapY"), 1);
         p.lineSpacing = num(n, QStringLiteral("LineSpacing"), 2);
+        p.rotation = ((integer(n, QStringLiteral("Rotation"), 0) % 360) + 360) % 360;
         o.autoWidth = flag(n, QStringLiteral("AutoWidth"), false);
         o.hideZeros = flag(n, QStringLiteral("HideZeros"), false);
         o.allowExpr = flag(n, QStringLiteral("AllowExpressions"), true);
@@ -416,8 +417,10 @@ std::unique_ptr<Page> makePage(const XmlNode *n)
         BandKind k = bandKind(c->name());
         if (k == BandKind::None) {
             ObjKind ok = objKind(c->name());
-            if (ok != ObjKind::None && flag(c, QStringLiteral("Visible"), true))
+            if (ok != ObjKind::None && flag(c, QStringLiteral("Visible"), true)) {
                 pg->overlay.objs.append(makeObj(c, ok));
+                pg->overlay.hasSubreport = pg->overlay.hasSubreport || ok == ObjKind::Subreport;
+            }
             continue;
         }
         pg->bands.push_back(makeBand(c, k));
@@ -607,13 +610,22 @@ public:
             for (const XmlNode *c : root->elements())
                 if (c->name().compare(QLatin1String("TfrxReportPage"), Qt::CaseInsensitive) == 0)
                     pages.push_back(makePage(c));
-        // Pages a sub-report places print inside it, not as pages of their own.
+        // Pages a sub-report places print inside it, never as pages of their own: whether it sits
+        // in a band or on the page, and even when it is hidden.
         QSet<QString> placed;
+        std::function<void(const XmlNode *, int)> findPlaced = [&](const XmlNode *n, int depth) {
+            for (const XmlNode *c : n->elements()) {
+                if (objKind(c->name()) == ObjKind::Subreport) {
+                    const QString target = c->attr(QStringLiteral("Page")).trimmed();
+                    if (!target.isEmpty())
+                        placed.insert(target.toLower());
+                } else if (depth < TemplateFile::MaxDepth) {
+                    findPlaced(c, depth + 1);
+                }
+            }
+        };
         for (auto &p : pages)
-            for (auto &b : p->bands)
-                for (const Obj &o : b->objs)
-                    if (o.kind == ObjKind::Subreport && !o.subPage.isEmpty())
-                        placed.insert(o.subPage.toLower());
+            findPlaced(p->n, 0);
         for (auto &p : pages) {
             const QString name = p->n->attr(QStringLiteral("Name")).toLower();
             if (placed.contains(name))
@@ -1085,6 +1097,8 @@ private:
     // starts at the cut. False when not even one line fits above the cut.
     static bool splitText(PreparedItem &it, double cut, PreparedItem *tail)
     {
+        if (it.rotation != 0) // a turned text's lines do not run across the cut
+            return false;
         const QStringList lines =
             ReportPaint::wrapLines(it.text, it.font, it.rect.width() - 2 * it.gapX, it.wordWrap);
         const double lh = ReportPaint::lineHeight(it.font, it.lineSpacing);
@@ -1365,7 +1379,9 @@ private:
             }
             if (o.kind == ObjKind::Memo) {
                 it.text = objText(o);
-                if (o.autoWidth && !it.text.isEmpty()) {
+                // A turned text keeps its box: its lines run along the box, not across the band.
+                const bool level = it.rotation == 0 || it.rotation == 180;
+                if (o.autoWidth && level && !it.text.isEmpty()) {
                     double w = 0;
                     for (const QString &l : it.text.split(QLatin1Char('\n')))
                         w = std::max(w, QFontMetricsF(it.font).horizontalAdvance(l));
@@ -1379,7 +1395,7 @@ private:
                 }
                 // Both stretch modes make the band grow with the text; "max height" boxes
                 // then fill the band, so the cells of a table row end level.
-                if (o.stretch != 0 && !it.text.isEmpty()) {
+                if (o.stretch != 0 && level && !it.text.isEmpty()) {
                     const double h = ReportPaint::textHeight(it);
                     if (o.stretch == 1 || h > it.rect.height()) {
                         grow[i] = h - it.rect.height();

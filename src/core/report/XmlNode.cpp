@@ -204,15 +204,36 @@ const char *codecOfCharset(int charset)
     }
 }
 
-// The code pages a file written on Windows may use, most likely first. Chinese shops' files are
-// GB18030 unless their fonts name another script; a file whose fonts name only another code page
-// (Cyrillic, Western) tries that first, since short words of it are also valid GB18030.
-static QList<const char *> legacyCodecs(const QByteArray &bytes)
+static bool knownCodec(const QByteArray &name)
+{
+    if (QStringDecoder(name.constData()).isValid())
+        return true;
+    iconv_t cd = iconv_open("UTF-8", name.constData());
+    if (cd == iconv_t(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+// The code pages a file written on Windows may use, most likely first: the one its XML declaration
+// names, then those its fonts' charsets name (Chinese first when any font is Chinese). Fonts that
+// name none (the default charset) leave Chinese, Cyrillic and Western to be told apart by the text.
+static QList<QByteArray> legacyCodecs(const QByteArray &bytes)
 {
     static const QRegularExpression re(QStringLiteral("Font\\.Charset\\s*=\\s*\"(\\d+)\""),
                                        QRegularExpression::CaseInsensitiveOption);
-    QHash<int, int> counts;
+    static const QRegularExpression decl(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9_.:-]+)[\"']"));
+    QList<QByteArray> out;
     const QString latin = QString::fromLatin1(bytes);
+    const QRegularExpressionMatch d = decl.match(QStringView(latin).left(200));
+    if (d.hasMatch()) {
+        const QByteArray declared = d.captured(1).toLatin1();
+        const QByteArray l = declared.toLower();
+        // A declared UTF-8 that the bytes are not tells nothing.
+        if (l != "utf-8" && l != "utf8" && !l.startsWith("utf-16") && knownCodec(declared))
+            out.append(l.startsWith("gb") ? QByteArray("GB18030") : declared);
+    }
+    QHash<int, int> counts;
     for (auto it = re.globalMatch(latin); it.hasNext();)
         counts[it.next().captured(1).toInt()]++;
     QList<int> named;
@@ -222,14 +243,20 @@ static QList<const char *> legacyCodecs(const QByteArray &bytes)
     std::sort(named.begin(), named.end(), [&](int a, int b) {
         return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
     });
-    QList<const char *> out;
+    auto add = [&](const char *c) {
+        if (!out.contains(QByteArray(c)))
+            out.append(QByteArray(c));
+    };
     const bool chineseFirst = counts.contains(134) || named.isEmpty();
     if (chineseFirst)
-        out.append("GB18030");
+        add("GB18030");
     for (int c : named)
-        out.append(codecOfCharset(c));
-    if (!chineseFirst)
-        out.append("GB18030");
+        add(codecOfCharset(c));
+    add("GB18030");
+    if (named.isEmpty() && !counts.contains(134)) {
+        add("windows-1251");
+        add("windows-1252");
+    }
     return out;
 }
 
@@ -241,13 +268,122 @@ static bool isAscii(const QByteArray &b)
     return true;
 }
 
+// How much text read in a code page looks like writing rather than mojibake, as characters that
+// look right (good) and wrong (bad). Text in the wrong code page comes out as rare Chinese
+// characters, Cyrillic words in random case, or runs of accented letters and symbols.
+struct Likelihood {
+    double good = 0, bad = 0;
+    double score() const { return good + bad > 0 ? good / (good + bad) : 0; }
+};
+
+// GB18030 judged on its bytes: the common Chinese characters (GB2312 level 1, B0A1-D7FE) and the
+// symbol rows (punctuation, full-width forms, kana, Greek, Cyrillic) are writing; the rare level 2
+// and the extensions are what other code pages' letters turn into.
+static void judgeGb(const QByteArray &b, Likelihood &l)
+{
+    for (qsizetype i = 0; i < b.size();) {
+        const uchar c = uchar(b[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const uchar t = i + 1 < b.size() ? uchar(b[i + 1]) : 0;
+        if (c >= 0x81 && c <= 0xFE && t >= 0x30 && t <= 0x39) { // four-byte sequence
+            l.bad += 1;
+            i += 4;
+            continue;
+        }
+        if ((c >= 0xB0 && c <= 0xD7 && t >= 0xA1) || (c >= 0xA1 && c <= 0xA9 && t >= 0xA1))
+            l.good += 1;
+        else
+            l.bad += 1;
+        i += 2;
+    }
+}
+
+static bool isCjk(char16_t u) { return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF); }
+
+// A word of one script in one case, or capitalised.
+static bool plausibleCase(const QString &w)
+{
+    bool allLower = true, allUpper = true, capitalised = w.at(0).isUpper();
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        allLower = allLower && !w.at(i).isUpper();
+        allUpper = allUpper && !w.at(i).isLower();
+        if (i > 0)
+            capitalised = capitalised && !w.at(i).isUpper();
+    }
+    return allLower || allUpper || capitalised;
+}
+
+// Any other code page judged on the text it gives.
+static void judgeText(const QString &s, Likelihood &l)
+{
+    static const QString neutral = QStringLiteral("«»№°±·–—“”‘’„…€\u00A0");
+    QString word;
+    auto endWord = [&] {
+        int ascii = 0, other = 0, cyrillic = 0;
+        for (QChar c : word) {
+            if (c.unicode() < 0x80)
+                ++ascii;
+            else
+                ++other;
+            if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
+                ++cyrillic;
+        }
+        if (other > 0) {
+            // Cyrillic words are wholly Cyrillic; accented letters sit among plain Latin ones.
+            const bool ok = plausibleCase(word) && (cyrillic ? cyrillic == word.size() : ascii >= other || word.size() <= 2);
+            (ok ? l.good : l.bad) += other;
+        }
+        word.clear();
+    };
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (c.isLetter() && !isCjk(u)) {
+            word += c;
+            continue;
+        }
+        endWord();
+        if (u < 0x80 || neutral.contains(c))
+            continue;
+        if (isCjk(u) || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFFEF))
+            l.good += 1; // a Chinese, Japanese or Korean code page the fonts name
+        else
+            l.bad += 1;
+    }
+    endWord();
+}
+
+static int nonAscii(const QByteArray &b)
+{
+    int n = 0;
+    for (char c : b)
+        n += uchar(c) >= 0x80;
+    return n;
+}
+
+// Adds how a value reads in the code page; a value the code page cannot read counts against it.
+static void judge(const QByteArray &seg, const QByteArray &codec, Likelihood &l)
+{
+    QString text;
+    if (!decodeStrict(seg, codec.constData(), &text))
+        l.bad += nonAscii(seg);
+    else if (codec == "GB18030")
+        judgeGb(seg, l);
+    else
+        judgeText(text, l);
+}
+
 // Old files mix encodings: texts in UTF-8 beside font names or scripts in the Windows code page,
-// or the whole file in the code page. Each attribute value and each text between tags is read on
-// its own: UTF-8 where it is valid, else the first code page that reads it. The delimiters are
-// ASCII bytes that no trail byte of these code pages takes.
+// or the whole file in the code page, whatever the XML declaration says. The file's code page is
+// the one whose reading of its values that are not UTF-8 looks most like writing. Each attribute
+// value and each text between tags is then read on its own: UTF-8 where it is valid, else in that
+// code page, else in the next one that reads it. The delimiters are ASCII bytes that no trail byte
+// of these code pages takes.
 static QString decodeMixed(const QByteArray &bytes)
 {
-    const QList<const char *> codecs = legacyCodecs(bytes);
+    QList<QByteArray> codecs = legacyCodecs(bytes);
     QVector<QPair<qsizetype, qsizetype>> segs; // start, length; a delimiter follows each but the last
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -260,17 +396,36 @@ static QString decodeMixed(const QByteArray &bytes)
     segs.append({start, bytes.size() - start});
     bool anyUtf8 = false;
     QString s;
+    // The file's code page, judged on its values that are not UTF-8 (enough of them to tell).
+    QVector<Likelihood> whole(codecs.size());
+    int judged = 0;
     for (const auto &sg : segs) {
         const QByteArray seg = bytes.mid(sg.first, sg.second);
-        if (!isAscii(seg) && decodeStrict(seg, "UTF-8", &s)) {
+        if (isAscii(seg))
+            continue;
+        if (decodeStrict(seg, "UTF-8", &s)) {
             anyUtf8 = true;
-            break;
+            continue;
         }
+        if (codecs.size() > 1 && judged++ < 4000)
+            for (int k = 0; k < codecs.size(); ++k)
+                judge(seg, codecs[k], whole[k]);
+    }
+    if (codecs.size() > 1) {
+        QVector<int> order(codecs.size());
+        for (int k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return whole[a].score() > whole[b].score(); });
+        QList<QByteArray> ranked;
+        for (int k : order)
+            ranked.append(codecs[k]);
+        codecs = ranked;
     }
     // No UTF-8 anywhere: the whole file is in one code page, read as a whole when it can be.
     if (!anyUtf8)
-        for (const char *c : codecs)
-            if (decodeStrict(bytes, c, &s))
+        for (const QByteArray &c : codecs)
+            if (decodeStrict(bytes, c.constData(), &s))
                 return s;
     QString out;
     out.reserve(bytes.size());
@@ -287,14 +442,14 @@ static QString decodeMixed(const QByteArray &bytes)
             continue;
         }
         bool done = false;
-        for (const char *c : codecs)
-            if (decodeStrict(seg, c, &s)) {
+        for (const QByteArray &c : codecs)
+            if (decodeStrict(seg, c.constData(), &s)) {
                 out += s;
                 done = true;
                 break;
             }
         if (!done)
-            out += decodeLenient(seg, codecs.first());
+            out += decodeLenient(seg, codecs.first().constData());
     }
     return out;
 }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace ReportTest {
 
@@ -13,6 +15,48 @@ QString pdfText(const QString &pdfPath)
     if (!p.waitForFinished(60000))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QVector<PdfWord> pdfWords(const QString &pdfPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath,
+                                           QStringLiteral("-")});
+    QVector<PdfWord> out;
+    if (!p.waitForFinished(60000))
+        return out;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    const double px = 96.0 / 72.0;
+    int page = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++page;
+        } else if (xml.name() == QLatin1String("word")) {
+            const auto a = xml.attributes();
+            auto v = [&](const char *n) { return a.value(QLatin1String(n)).toDouble() * px; };
+            PdfWord w;
+            w.page = page;
+            w.box = QRectF(QPointF(v("xMin"), v("yMin")), QPointF(v("xMax"), v("yMax")));
+            w.text = xml.readElementText();
+            out.append(w);
+        }
+    }
+    return out;
+}
+
+QImage pdfImage(const QString &pdfPath, int scale)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(96 * scale), QStringLiteral("-f"),
+                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfPath,
+                                          dir.filePath(QStringLiteral("page"))});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(dir.filePath(QStringLiteral("page.png")));
 }
 
 QString templatesDir() { return QStringLiteral(CORVANE_RESOURCES "/Qr/"); }
