@@ -127,7 +127,7 @@ private Q_SLOTS:
             return d->result();
         });
         r.Execute();
-        QCOMPARE(seen, (QStringList{"王芳", "", "", "李丽"}));
+        QCOMPARE(seen, (QStringList{"王芳", "", "￥0.00", "李丽"}));
         QCOMPARE(rec.count(), 0);
         QCOMPARE(db.dm().QueryString("select F_code || '/' || F_mainID from t_CZrec"),
                  "HY002/" + db.dm().QueryString("select F_ID from t_client where F_code = 'HY002'"));

@@ -13,9 +13,10 @@
 // second save then runs on a thread of its own until it waits for the first (for the write
 // lock, for the row lock); then the first goes on, and the second follows once the first has
 // committed. Returns false when the second was never seen waiting (it ran past the first, so
-// the test proves nothing).
+// the test proves nothing). pauseAt, when given, names the statement the first is held before
+// on both engines (a save that takes its rows one after the other).
 inline bool InterleaveSaves(TempDb &db, TdmData &first, const std::function<void()> &firstSave,
-                            const std::function<void()> &secondSave)
+                            const std::function<void()> &secondSave, const QString &pauseAt = QString())
 {
     // A third connection sees the server's lock waits.
     TdmData watcher;
@@ -37,7 +38,10 @@ inline bool InterleaveSaves(TempDb &db, TdmData &first, const std::function<void
     Connection::SetStatementHook([&](Connection &c, const QString &sql) {
         if (&c != &first.ADOcnn || held)
             return;
-        if (!locked) {
+        if (!pauseAt.isEmpty()) {
+            if (!sql.contains(pauseAt, Qt::CaseInsensitive))
+                return;
+        } else if (!locked) {
             const QString s = sql.trimmed().toLower();
             locked = s.contains(QLatin1String(" for update")) || s.startsWith(QLatin1String("update")) ||
                      s.startsWith(QLatin1String("insert")) || s.startsWith(QLatin1String("delete"));

@@ -139,41 +139,48 @@ private slots:
         QTest::addColumn<Save>("first");
         QTest::addColumn<Save>("second");
         QTest::addColumn<QString>("refusal");
+        // The card replacement takes the member's orders, then the member: held at its first
+        // write it holds both.
+        QTest::addColumn<QString>("pauseAt");
         const QString conflict = ChangedByOtherText;
+        const QString renumber = QStringLiteral("Update t_client Set F_code");
         QTest::newRow("two partial pick-ups, both paying by card")
             << Save([](Counter &c) { return pickUp(c, "x.."); }) << Save([](Counter &c) { return pickUp(c, ".x."); })
-            << conflict;
-        QTest::newRow("pick-up, then cancellation") << Save([](Counter &c) { return pickUp(c, "xxx"); })
-                                                    << Save([](Counter &c) { return cancel(c); }) << "此订单已经取走！";
-        QTest::newRow("cancellation, then pick-up") << Save([](Counter &c) { return cancel(c); })
-                                                    << Save([](Counter &c) { return pickUp(c, "xxx"); }) << conflict;
+            << conflict << QString();
+        QTest::newRow("pick-up, then cancellation")
+            << Save([](Counter &c) { return pickUp(c, "xxx"); }) << Save([](Counter &c) { return cancel(c); })
+            << "此订单已经取走！" << QString();
+        QTest::newRow("cancellation, then pick-up")
+            << Save([](Counter &c) { return cancel(c); }) << Save([](Counter &c) { return pickUp(c, "xxx"); })
+            << conflict << QString();
         QTest::newRow("pick-up of one garment, then compensation of another")
             << Save([](Counter &c) { return pickUp(c, "x.."); })
-            << Save([](Counter &c) { return compensate(c, ".xx"); }) << conflict;
+            << Save([](Counter &c) { return compensate(c, ".xx"); }) << conflict << QString();
         QTest::newRow("compensation, then re-wash of the garment compensated")
             << Save([](Counter &c) { return compensate(c, "x.."); })
-            << Save([](Counter &c) { return rewash(c, "x.."); }) << conflict;
+            << Save([](Counter &c) { return rewash(c, "x.."); }) << conflict << QString();
         QTest::newRow("pick-up, then re-wash of the garment handed back")
             << Save([](Counter &c) { return pickUp(c, "x.."); }) << Save([](Counter &c) { return rewash(c, "x.."); })
-            << conflict;
+            << conflict << QString();
         QTest::newRow("two receipts paid by card, 80 each of 100")
             << Save([](Counter &c) { return receiveByCard(c, 80); })
-            << Save([](Counter &c) { return receiveByCard(c, 80); }) << MemberStore::CardShortText;
+            << Save([](Counter &c) { return receiveByCard(c, 80); }) << MemberStore::CardShortText << QString();
         QTest::newRow("card replaced, then a recharge on the old number")
             << Save([](Counter &c) { return replaceCard(c, "K1"); }) << Save([](Counter &c) { return recharge(c); })
-            << conflict;
+            << conflict << renumber;
         QTest::newRow("the same card replaced twice")
             << Save([](Counter &c) { return replaceCard(c, "K1"); })
-            << Save([](Counter &c) { return replaceCard(c, "K2"); }) << conflict;
+            << Save([](Counter &c) { return replaceCard(c, "K2"); }) << conflict << renumber;
         QTest::newRow("card replaced, then a pick-up paid on the old number")
             << Save([](Counter &c) { return replaceCard(c, "K1"); })
-            << Save([](Counter &c) { return pickUp(c, "xxx"); }) << conflict;
+            << Save([](Counter &c) { return pickUp(c, "xxx"); }) << conflict << renumber;
     }
     void oneWins()
     {
         QFETCH(Save, first);
         QFETCH(Save, second);
         QFETCH(QString, refusal);
+        QFETCH(QString, pauseAt);
         TempDb db;
         Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(15, 30, 5)));
         Fixture::addMember(db, Member, QStringLiteral("林小雨"), QStringLiteral("138"),
@@ -183,7 +190,7 @@ private slots:
         Counter a(db.dbFile()), b(db.dbFile());
         QString firstSaid, secondSaid;
         QVERIFY(InterleaveSaves(
-            db, a.dm, [&] { firstSaid = first(a); }, [&] { secondSaid = second(b); }));
+            db, a.dm, [&] { firstSaid = first(a); }, [&] { secondSaid = second(b); }, pauseAt));
         QCOMPARE(firstSaid, QStringLiteral("saved"));
         QCOMPARE(secondSaid, refusal);
         // The balance is what the rows say: 100, the recharges, less the card parts paid.
