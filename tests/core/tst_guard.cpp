@@ -1,10 +1,12 @@
 // No fault ends the program: guarded handlers, the application's last net, the counter
 // dialog base and the small helpers every screen uses.
 #include "Application.h"
+#include "ClerkInput.h"
 #include "CounterDialog.h"
 #include "EventGuard.h"
 #include "TestSupport.h"
 #include "WidgetSupport.h"
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -163,6 +165,66 @@ private Q_SLOTS:
         other->setFocus();
         cbbName->setFocus();
         QTRY_COMPARE(cbbName->count(), 3);
+    }
+
+    // The focus comes back to the box when its drop-down closes: the item clicked or chosen
+    // by Enter is what the box holds afterwards, in a typed box and in a choice-only one.
+    void refillKeepsTheChoice_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QString>("how");
+        for (bool editable : {true, false})
+            for (const char *how : {"click", "keys", "typed"}) {
+                if (!editable && QByteArray(how) == "typed")
+                    continue;
+                QTest::addRow("%s %s", editable ? "typed box" : "choice only", how) << editable << QString(how);
+            }
+    }
+    void refillKeepsTheChoice()
+    {
+        QFETCH(bool, editable);
+        QFETCH(QString, how);
+        TempDb db;
+        db.exec(QStringLiteral("insert into t_code(F_name,F_type) values('张三','empname'),('李四','empname'),"
+                               "('王五','empname')"));
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *other = new QLineEdit(&w);
+        QComboBox *cbbName = nullptr;
+        NAMED(cbbName, &w);
+        cbbName->setEditable(editable);
+        lay->addWidget(other);
+        lay->addWidget(cbbName);
+        RefillOnFocus(cbbName, db.dm(),
+                      QStringLiteral("select F_name from t_code where F_type = 'empname' order by F_ID"));
+        QStringList activated;
+        connect(cbbName, &QComboBox::textActivated, &w, [&](const QString &t) { activated << t; });
+        QVERIFY(ShowActive(&w));
+        other->setFocus();
+        if (how == QLatin1String("click")) {
+            QVERIFY(ClickComboItem(cbbName, QStringLiteral("李四")));
+        } else if (how == QLatin1String("keys")) {
+            QVERIFY(ChooseComboItemByKeys(cbbName, QStringLiteral("王五")));
+        } else {
+            cbbName->setFocus(Qt::TabFocusReason);
+            TypeText(QStringLiteral("赵六"));
+            cbbName->showPopup();
+            QTRY_VERIFY(cbbName->view()->isVisible());
+            PressKey(Qt::Key_Escape);
+            QTRY_VERIFY(!cbbName->view()->isVisible());
+        }
+        const QString expected = how == QLatin1String("click")  ? QStringLiteral("李四")
+                                 : how == QLatin1String("keys") ? QStringLiteral("王五")
+                                                                : QStringLiteral("赵六");
+        QCOMPARE(cbbName->currentText(), expected);
+        if (how != QLatin1String("typed"))
+            QCOMPARE(activated, QStringList{expected});
+        // Leaving and entering again keeps it, and a name added meanwhile is offered.
+        db.exec(QStringLiteral("insert into t_code(F_name,F_type) values('钱七','empname')"));
+        other->setFocus(Qt::TabFocusReason);
+        cbbName->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(cbbName->count(), 4);
+        QCOMPARE(cbbName->currentText(), expected);
     }
 };
 

@@ -1,5 +1,6 @@
 // The receiving window with the garment picker, the line dialog and the payment window,
 // driven offscreen through the modal hook.
+#include "ClerkInput.h"
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
@@ -138,16 +139,24 @@ private Q_SLOTS:
     void pickedLinePaidAtPickUp()
     {
         Counter db;
+        db.exec("insert into t_YWcode(F_code,F_name,F_flag) values('01','白色',4),('02','黑色',4),('03','雅戈尔',2);"
+                "insert into t_code(F_name,F_type) values('B01','YWguahao'),('B02','YWguahao'),"
+                "('小王','empname'),('小李','empname')");
         MessageRecorder rec;
         ModalScript script;
         double shownTotal = 0, garments = 0, due = 0;
         QStringList offeredAfter;
         script.then([&](QDialog *d) {
             auto *w = receiving(d);
+            [&] { QVERIFY(ShowActive(d)); }();
             w->btnAdd->click();
             garments = w->rceYWnum->value();
             due = w->ceYSprice->value();
             w->cbZFflag->setChecked(true);
+            [&] {
+                QVERIFY(ClickComboItem(w->cbbEmpName, "小李"));
+                QCOMPARE(w->cbbEmpName->currentText(), QStringLiteral("小李"));
+            }();
             w->Button3->click();
             return d->result();
         });
@@ -162,10 +171,18 @@ private Q_SLOTS:
         });
         script.then([&](QDialog *d) {
             auto *l = qobject_cast<TDLGaddYWinfo *>(d);
+            [&] {
+                QVERIFY(ShowActive(d));
+                // Colour and brand from their drop-downs, the hanger number by the keys.
+                QVERIFY(ClickComboItem(l->cbbYanse, "黑色"));
+                QVERIFY(ClickComboItem(l->cbbPinPai, "雅戈尔"));
+                QVERIFY(ChooseComboItemByKeys(l->cbbYWguahao, "B02"));
+                QCOMPARE(l->cbbYanse->currentText() + l->cbbPinPai->currentText() + l->cbbYWguahao->currentText(),
+                         QStringLiteral("黑色雅戈尔B02"));
+            }();
             l->rceAmount->setValue(3);
             shownTotal = l->ceTotalPrice->value();
             l->ceTotalPrice->setValue(55);
-            l->cbbYanse->setCurrentText(" 黑色 ");
             l->Button1->click();
             return d->result();
         });
@@ -176,12 +193,12 @@ private Q_SLOTS:
         QCOMPARE(offeredAfter, (QStringList{"000002", "000003"}));
         QCOMPARE(garments, 3.0);
         QCOMPARE(due, 55.0);
-        QCOMPARE(db.dm().ScalarText("select F_code||'|'||F_YWcode||'|'||F_yanse||'|'||F_price||'|'||F_rate||'|'||"
-                                    "F_amount||'|'||F_totalprice from XYbillD"),
-                 QString("XY20261212001|000001|黑色|25.0|0.8|3.0|55.0"));
+        QCOMPARE(db.dm().ScalarText("select F_code||'|'||F_YWcode||'|'||F_yanse||'|'||F_pinPai||'|'||F_YWguahao||'|'||"
+                                    "F_price||'|'||F_rate||'|'||F_amount||'|'||F_totalprice from XYbillD"),
+                 QString("XY20261212001|000001|黑色|雅戈尔|B02|25.0|0.8|3.0|55.0"));
         QCOMPARE(db.dm().ScalarText("select F_IFzf||'|'||F_XJ||'|'||F_K||'|'||F_SSprice||'|'||F_YHprice||'|'||"
-                                    "F_YWnum||'|'||F_YSprice from XYbillM"),
-                 QString("未付款|0.0|0.0|0.0|0.0|3|55.0"));
+                                    "F_YWnum||'|'||F_YSprice||'|'||F_empName from XYbillM"),
+                 QString("未付款|0.0|0.0|0.0|0.0|3|55.0|小李"));
         QCOMPARE(db.dm().ScalarInt("select F_XFnum from t_client where F_code = 'HY001'"), 7);
         // The board reads its lists again and stands on the new order.
         QCOMPARE(db.board.refreshed, 1);
