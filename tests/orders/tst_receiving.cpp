@@ -205,6 +205,45 @@ private Q_SLOTS:
         QCOMPARE(db.board.orders.asString("F_code"), No1);
     }
 
+    // The picker by the keyboard: Enter in the type list goes to the catalogue as filtered,
+    // Enter or Space on a row chooses it, Tab leaves a list.
+    void pickerByKeys()
+    {
+        Counter db;
+        MessageRecorder rec;
+        ModalScript script;
+        QStringList seen;
+        script.then([&](QDialog *d) {
+            auto *p = qobject_cast<TDLGyiwuXZ *>(d);
+            [&] {
+                QVERIFY(ShowActive(d));
+                p->vleList->setFocus(Qt::TabFocusReason);
+                PressKey(Qt::Key_Down); // "干洗"
+                PressKey(Qt::Key_Return);
+                QCOMPARE(Focused(), static_cast<QWidget *>(p->DBGridEh1));
+            }();
+            seen << column(p->Catalogue(), "F_code").join(',');
+            PressKey(Qt::Key_Return); // the line dialog for 000001
+            PressKey(Qt::Key_Space);  // and for 000003, left first now
+            seen << column(p->Catalogue(), "F_code").join(',') << column(p->Chosen(), "F_YWcode").join(',');
+            PressKey(Qt::Key_Tab);
+            PressKey(Qt::Key_Tab);
+            seen << Focused()->objectName();
+            return QDialog::Rejected;
+        });
+        for (int i = 0; i < 2; ++i)
+            script.then([&](QDialog *d) {
+                auto *l = qobject_cast<TDLGaddYWinfo *>(d);
+                seen << l->lblYWcode->text();
+                l->Button1->click();
+                return d->result();
+            });
+        TDLGyiwuXZ picker(nullptr, &db.board.lines, No1);
+        picker.Execute();
+        QCOMPARE(seen, (QStringList{"000001,000003", "000001", "000003", "", "000001,000003", "BitBtn4"}));
+        QCOMPARE(rec.count(), 0);
+    }
+
     void pointsAtRateZero()
     {
         Counter db;

@@ -39,6 +39,7 @@ QWidget *homeOf(QWidget *w)
 void giveBackActivation(QWidget *home)
 {
     if (home && home->isVisible() && !QApplication::activePopupWidget() && QApplication::activeWindow() != home) {
+        home->activateWindow();
         QApplication::setActiveWindow(home);
         (void)QTest::qWaitForWindowActive(home);
     }
