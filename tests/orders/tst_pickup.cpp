@@ -173,12 +173,13 @@ private Q_SLOTS:
         QVERIFY(!db.frm->OpenOrderLines()->hasPendingChanges());
     }
 
-    // "单据打印": nothing without a tick; with two, exactly those two lines.
+    // "单据打印": nothing without a tick; with two, exactly those two lines, with their defects.
     void receiptListsTheTickedLines()
     {
         Counter db;
         QDir().mkpath(db.dir() + "Qr");
         QVERIFY(QFile::copy(CORVANE_RESOURCES "/Qr/frQYJDbillGL.fr3", db.dir() + "Qr/frQYJDbillGL.fr3"));
+        db.exec("update XYbillD set F_xiaci = '掉扣,污渍' where F_YWname = '西装'");
         db.openBoard();
         MessageRecorder rec;
         ModalScript script;
@@ -206,6 +207,7 @@ private Q_SLOTS:
                  qPrintable(printed));
         QVERIFY(printed.contains(No));
         QVERIFY(printed.contains("件数：2"));
+        QVERIFY(printed.contains("瑕疵：掉扣,污渍")); // each garment with its defects
         // Printing wrote nothing.
         QCOMPARE(db.inShop(), 3);
     }

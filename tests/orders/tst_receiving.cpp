@@ -7,6 +7,7 @@
 #include "DateTimePicker.h"
 #include "OrderBoxes.h"
 #include "OrdersScreens.h"
+#include "ReportPreview.h"
 #include "Screens.h"
 #include "ShopRows.h"
 #include "uDLGaddYWinfo.h"
@@ -16,6 +17,8 @@
 #include "ufrmSQYWbillGL.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +92,25 @@ struct Counter : TempDb {
 };
 
 TfrmSQYWbillGL *receiving(QDialog *d) { return qobject_cast<TfrmSQYWbillGL *>(d); }
+
+// The shipped receiving receipt, in the test's program folder.
+void installReceipt(TempDb &db)
+{
+    QDir().mkpath(db.dir() + "Qr");
+    QFile::copy(CORVANE_RESOURCES "/Qr/frSQYWbillGL.fr3", db.dir() + "Qr/frSQYWbillGL.fr3");
+}
+
+// What a print preview shows, as text.
+QString previewText(QDialog *d, TempDb &db)
+{
+    auto *preview = qobject_cast<ReportPreview *>(d);
+    const QString file = db.dir() + "receipt.txt";
+    QFile::remove(file);
+    QFile f(file);
+    if (!preview || !preview->exportTo(file, "txt") || !f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
 } // namespace
 
 class TestReceiving : public QObject {
@@ -143,6 +165,7 @@ private Q_SLOTS:
                 "insert into t_code(F_name,F_type) values('B01','YWguahao'),('B02','YWguahao'),"
                 "('小王','empname'),('小李','empname')");
         MessageRecorder rec;
+        rec.defaultAnswer = 2; // no receipt
         ModalScript script;
         double shownTotal = 0, garments = 0, due = 0;
         QStringList offeredAfter;
@@ -188,7 +211,7 @@ private Q_SLOTS:
         });
         db.receive("HY001");
         QCOMPARE(script.seen, (QStringList{"frmSQYWbillGL", "DLGyiwuXZ", "DLGaddYWinfo"}));
-        QCOMPARE(rec.count(), 0);
+        QCOMPARE(rec.texts(), QStringList{"是否打印收衣单据？"});
         QCOMPARE(shownTotal, 60.0);
         QCOMPARE(offeredAfter, (QStringList{"000002", "000003"}));
         QCOMPARE(garments, 3.0);
@@ -244,6 +267,92 @@ private Q_SLOTS:
         QCOMPARE(rec.count(), 0);
     }
 
+    // "单据打印" before the save: the header is the order being received as the window shows
+    // it (not the order the board's list stands on), the count the window's, the lines with
+    // their defects.
+    void receiptBeforeSaveIsTheOrderBeingReceived()
+    {
+        Counter db;
+        installReceipt(db);
+        Fixture::addOrder(db, "XY20261201001", "HY001", "o", false);
+        db.board.RefreshAfterSave(); // the board's list stands on that older order
+        MessageRecorder rec;
+        ModalScript script;
+        QString printed;
+        script.then([&](QDialog *d) {
+            auto *w = receiving(d);
+            db.addLine("000001", 26, 2.6);
+            db.addLine("000002", 20, 2);
+            db.board.lines.edit();
+            db.board.lines.setValue("F_xiaci", "破洞,污渍");
+            db.board.lines.post();
+            w->RecomputeTotals();
+            w->edtKHphone->setText("13900001111");
+            w->btnPrint->click();
+            return QDialog::Rejected;
+        });
+        script.then([&](QDialog *d) {
+            printed = previewText(d, db);
+            return QDialog::Rejected;
+        });
+        db.receive("HY001");
+        QCOMPARE(script.seen, (QStringList{"frmSQYWbillGL", "frxPreview"}));
+        for (const char *expected : {"单号：XY20261212001", "会员：HY001  林小雨", "电话：13900001111",
+                                     "取衣日期：2026-12-13", "付款状态：未付款", "件数：5", "瑕疵：破洞,污渍"})
+            QVERIFY2(printed.contains(QString::fromUtf8(expected)), qPrintable(expected + QString("\n") + printed));
+        QVERIFY(!printed.contains("XY20261201001"));
+        QCOMPARE(db.count("XYbillM"), 1); // printing stored nothing
+        QCOMPARE(rec.count(), 0);
+    }
+
+    // After the save the clerk is asked; "是" prints the stored order with its number,
+    // payment state and amounts, and the window closes; "否" prints nothing.
+    void receiptAfterSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("print") << 1;
+        QTest::newRow("no receipt") << 2;
+    }
+    void receiptAfterSave()
+    {
+        QFETCH(int, answer);
+        Counter db;
+        installReceipt(db);
+        Fixture::addOrder(db, No1, "HY001", "o"); // the shown number is taken meanwhile
+        MessageRecorder rec;
+        rec.answer(answer);
+        ModalScript script;
+        QString printed;
+        script.then([&](QDialog *d) {
+            auto *w = receiving(d);
+            db.addLine("000003", 80);
+            w->RecomputeTotals();
+            w->Button3->click();
+            return d->result();
+        });
+        script.then([&](QDialog *d) {
+            auto *p = qobject_cast<TDLGxysfGL *>(d);
+            p->ceSKprice->setValue(80);
+            p->Button1->click();
+            return d->result();
+        });
+        script.then([&](QDialog *d) {
+            printed = previewText(d, db);
+            return QDialog::Rejected;
+        });
+        db.receive("HY001");
+        QCOMPARE(rec.texts(), QStringList{"是否打印收衣单据？"});
+        QCOMPARE(db.count("XYbillM"), 2);
+        if (answer != 1) {
+            QCOMPARE(script.seen, (QStringList{"frmSQYWbillGL", "DLGxysfGL"}));
+            return;
+        }
+        QCOMPARE(script.seen, (QStringList{"frmSQYWbillGL", "DLGxysfGL", "frxPreview"}));
+        for (const char *expected : {"单号：XY20261212002", "收衣日期：2026-12-12 15:30", "付款状态：已付款", "件数：1",
+                                     "应收：80.00", "实收：80.00", "储值卡：80.00"})
+            QVERIFY2(printed.contains(QString::fromUtf8(expected)), qPrintable(expected + QString("\n") + printed));
+    }
+
     void pointsAtRateZero()
     {
         Counter db;
@@ -265,6 +374,8 @@ private Q_SLOTS:
     void cardPaymentPreselectedAndTaken()
     {
         Counter db;
+        MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         bool card = false, choice = false;
         script.then([&](QDialog *d) {
@@ -331,6 +442,7 @@ private Q_SLOTS:
     {
         Counter db;
         MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         double change = 0;
         script.then([&](QDialog *d) {
@@ -351,7 +463,7 @@ private Q_SLOTS:
             return d->result();
         });
         db.receive("000000");
-        QCOMPARE(rec.texts(), QStringList{"收款金额不等于实收金额，请查正！"});
+        QCOMPARE(rec.texts(), (QStringList{"收款金额不等于实收金额，请查正！", "是否打印收衣单据？"}));
         QCOMPARE(change, 5.0);
         QCOMPARE(db.dm().ScalarText("select F_XJ||'|'||F_YHprice||'|'||F_SSprice||'|'||F_KHname from XYbillM"),
                  QString("45.0|5.0|45.0|散客"));
@@ -383,6 +495,8 @@ private Q_SLOTS:
     void numberTakenMeanwhileSavesUnderNext()
     {
         Counter db;
+        MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         script.then([&](QDialog *d) {
             auto *w = receiving(d);
@@ -405,6 +519,7 @@ private Q_SLOTS:
         Counter db;
         db.exec("CREATE TRIGGER t_fail BEFORE UPDATE ON t_client BEGIN SELECT RAISE(ABORT, 'disk'); END");
         MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         int linesKept = 0;
         script.then([&](QDialog *d) {
@@ -426,7 +541,8 @@ private Q_SLOTS:
                 return d->result();
             });
         db.receive("HY001");
-        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{"保存失败，请检测数据库连接！", 3}}));
+        QCOMPARE(rec.messages,
+                 (QList<QPair<QString, int>>{{"保存失败，请检测数据库连接！", 3}, {"是否打印收衣单据？", 1}}));
         QCOMPARE(linesKept, 2);
         QCOMPARE(db.count("XYbillM"), 1);
         QCOMPARE(db.count("XYbillD"), 2);
@@ -574,6 +690,8 @@ private Q_SLOTS:
         frm.ApplyPermissions();
         frm.show();
         frm.ShowMember("HY001");
+        MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         script.then([&](QDialog *d) {
             auto *w = receiving(d);
