@@ -261,10 +261,7 @@ private Q_SLOTS:
         QStringList walked;
         for (int i = 0; i < 11; ++i) {
             PressKey(Qt::Key_Return);
-            QWidget *f = Focused();
-            while (f && f->objectName().isEmpty() && f->parentWidget())
-                f = f->parentWidget();
-            walked << (f ? f->objectName() : QString());
+            walked << FocusedName();
         }
         QCOMPARE(walked, (QStringList{"dtpDate", "tick", "dtpBound", "cbbKind", "edtDefects", "cbbColour", "rcePrice",
                                       "cbDone", "grid", "memMemo", "memMemo"}));

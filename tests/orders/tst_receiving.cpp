@@ -11,6 +11,7 @@
 #include "Screens.h"
 #include "ShopRows.h"
 #include "uDLGaddYWinfo.h"
+#include "uDLGselectCheckStr.h"
 #include "uDLGxysfGL.h"
 #include "uDLGyiwuXZ.h"
 #include "ufrmMain.h"
@@ -713,6 +714,141 @@ private Q_SLOTS:
         QCOMPARE(frm.ReceivingOrders()->recordCount(), 2);
         QCOMPARE(frm.ReceivingOrders()->asString("F_code"), No1);
         QCOMPARE(column(frm.ReceivingLines(), "F_YWcode"), QStringList{"000002"});
+    }
+
+    // One whole intake by key presses only, from the board: the member by code, three
+    // garments each with a colour from its drop-down and defects from their list, the
+    // employee, payment by card, save and the receipt.
+    void wholeIntakeByKeys()
+    {
+        Counter db;
+        RegisterOrdersScreens();
+        installReceipt(db);
+        db.exec("update t_client set F_YEprice = 500 where F_code = 'HY001';"
+                "insert into t_YWcode(F_code,F_name,F_flag) values('01','白色',4),('02','黑色',4),('03','灰色',4),"
+                "('11','破洞',3),('12','污渍',3),('13','掉扣',3);"
+                "insert into t_code(F_name,F_type) values('小王','empname'),('小李','empname')");
+        TfrmMain frm;
+        frm.ApplyPermissions();
+        QVERIFY(ShowActive(&frm));
+        MessageRecorder rec; // answers "是" to the print question, as Enter on its default button
+        ModalScript script;
+        QStringList trail; // where the keys went
+        auto press = [](int key, int times = 1, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            for (int i = 0; i < times; ++i)
+                PressKey(key, m);
+        };
+        QString printed;
+
+        script.then([&](QDialog *d) { // the receiving window: garments, employee, Alt+S
+            if (!ShowActive(d))
+                return int(QDialog::Rejected);
+            trail << FocusedName();
+            press(Qt::Key_Return); // 添加衣物
+            trail << FocusedName();
+            press(Qt::Key_Tab, 2, Qt::ShiftModifier); // back over the remarks to the employee
+            trail << FocusedName();
+            press(Qt::Key_Down, 1, Qt::AltModifier);
+            press(Qt::Key_Home);
+            press(Qt::Key_Down);
+            press(Qt::Key_Return); // 小李
+            press(Qt::Key_S, 1, Qt::AltModifier);
+            // The button shows itself pressed a moment before it acts.
+            (void)QTest::qWaitFor([d] { return !d->isVisible(); }, 5000);
+            return d->result();
+        });
+        script.then([&](QDialog *d) { // the picker: to the catalogue, three items, 确定
+            if (!ShowActive(d))
+                return int(QDialog::Rejected);
+            trail << FocusedName();
+            press(Qt::Key_Return, 3); // past the filter boxes to the type list
+            trail << FocusedName();
+            press(Qt::Key_Return); // into the catalogue
+            trail << FocusedName();
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+            press(Qt::Key_Space);
+            trail << FocusedName();
+            press(Qt::Key_Tab, 3);
+            trail << FocusedName();
+            press(Qt::Key_Return);
+            return d->result();
+        });
+        for (int garment = 0; garment < 3; ++garment) {
+            script.then([&, garment](QDialog *d) { // the line dialog
+                if (!ShowActive(d))
+                    return int(QDialog::Rejected);
+                trail << FocusedName();
+                press(Qt::Key_Down, 1, Qt::AltModifier); // the colours
+                press(Qt::Key_Home);
+                press(Qt::Key_Down, garment);
+                press(Qt::Key_Return);
+                press(Qt::Key_Return, 3); // 附件, 品牌, 瑕疵
+                press(Qt::Key_Tab);       // the "..." of the defects
+                trail << FocusedName();
+                press(Qt::Key_Return);
+                press(Qt::Key_Tab); // 挂号
+                press(Qt::Key_Return, 6);
+                trail << FocusedName();
+                press(Qt::Key_Return); // 确定
+                return d->result();
+            });
+            script.then([&, garment](QDialog *d) { // the defects: tick one or two, 确定
+                if (!ShowActive(d))
+                    return int(QDialog::Rejected);
+                press(Qt::Key_Home); // 破洞 污渍 / 掉扣, two to a row
+                if (garment == 1)
+                    press(Qt::Key_Right);
+                if (garment == 2)
+                    press(Qt::Key_Down);
+                press(Qt::Key_Space);
+                if (garment == 0) {
+                    press(Qt::Key_Right);
+                    press(Qt::Key_Space);
+                }
+                press(Qt::Key_Return); // on to 确定
+                press(Qt::Key_Return);
+                return d->result();
+            });
+        }
+        script.then([&](QDialog *d) { // payment: the card is offered; the amount typed, 确定
+            if (!ShowActive(d))
+                return int(QDialog::Rejected);
+            trail << FocusedName();
+            press(Qt::Key_A, 1, Qt::ControlModifier);
+            QTest::keyClicks(Focused(), "110");
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+            return d->result();
+        });
+        script.then([&](QDialog *d) {
+            printed = previewText(d, db);
+            return QDialog::Rejected;
+        });
+
+        frm.Edit1->setFocus(Qt::ActiveWindowFocusReason); // where the clerk starts
+        QTest::keyClicks(Focused(), "HY001");
+        press(Qt::Key_Return);
+        QCOMPARE(frm.lblHYname->text(), QStringLiteral("林小雨"));
+        press(Qt::Key_F5);
+
+        QCOMPARE(script.seen,
+                 (QStringList{"frmSQYWbillGL", "DLGyiwuXZ", "DLGaddYWinfo", "DLGselectCheckStr", "DLGaddYWinfo",
+                              "DLGselectCheckStr", "DLGaddYWinfo", "DLGselectCheckStr", "DLGxysfGL", "frxPreview"}));
+        QCOMPARE(trail, (QStringList{"btnAdd", "edtCode", "vleList", "DBGridEh1", "cbbYanse", "sbXiaCi", "Button1",
+                                     "cbbYanse", "sbXiaCi", "Button1", "cbbYanse", "sbXiaCi", "Button1", "DBGridEh1",
+                                     "BitBtn1", "btnAdd", "cbbEmpName", "ceSKprice"}));
+        QCOMPARE(rec.texts(), QStringList{"是否打印收衣单据？"});
+        QCOMPARE(db.dm().ScalarText("select F_code||'|'||F_KHcode||'|'||F_empName||'|'||F_IFzf||'|'||F_K||'|'||"
+                                    "F_XJ||'|'||F_YWnum from XYbillM"),
+                 QString("XY20261212001|HY001|小李|已付款|110.0|0.0|3"));
+        QCOMPARE(db.dm().TextColumn("select F_YWcode||'|'||F_yanse||'|'||F_xiaci from XYbillD order by F_ID"),
+                 (QStringList{"000001|白色|破洞,污渍", "000002|黑色|污渍", "000003|灰色|掉扣"}));
+        QCOMPARE(db.balance(), 390.0);
+        for (const char *expected : {"单号：XY20261212001", "会员：HY001  林小雨", "付款状态：已付款", "件数：3",
+                                     "储值卡：110.00", "瑕疵：破洞,污渍", "瑕疵：掉扣"})
+            QVERIFY2(printed.contains(QString::fromUtf8(expected)), qPrintable(expected + QString("\n") + printed));
+        QCOMPARE(frm.ReceivingOrders()->asString("F_code"), No1);
     }
 
     void action301OpensReceiving()

@@ -102,6 +102,14 @@ QWidget *Focused()
     return QApplication::focusWidget();
 }
 
+QString FocusedName()
+{
+    QWidget *f = Focused();
+    while (f && f->objectName().isEmpty() && f->parentWidget())
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
+}
+
 void PressKey(int key, Qt::KeyboardModifiers modifiers)
 {
     // Through the window system, so shortcuts, popups and the focus chain take part.

@@ -24,3 +24,5 @@ void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void TypeText(const QString &text);
 // The control that has the focus (a drop-down's list while one is open).
 QWidget *Focused();
+// Its name, or the name of the named control it is part of (a date box's inner editor).
+QString FocusedName();
