@@ -454,7 +454,11 @@ void TfrmHYcltGL::rechargeClick()
 {
     {
         TfrmHYczEdit dialog(this, true, QryMain);
-        dialog.afterSave = [this] {
+        const int member =
+            QryMain->active() && !QryMain->isEmpty() ? int(QryMain->asInteger(QStringLiteral("F_ID"))) : -1;
+        dialog.afterSave = [this, member] {
+            // The member's row shows the new balance at once.
+            reopenAt(member);
             dmData->OpenQuery(QryCZrec->sql(), QryCZrec);
             QryCZrec->last();
         };

@@ -368,6 +368,9 @@ private Q_SLOTS:
         f.Button2->click();
         QCOMPARE(seen, (QStringList{"会员充值 - 新增", "HY001", "￥300.00", "0", "100"}));
         QCOMPARE(db.dm().QueryFloat("select F_YEprice from t_client where F_code = 'HY001'"), 420.0);
+        // The list's row shows the new balance at once.
+        QCOMPARE(f.QryMain->asString("F_code"), QStringLiteral("HY001"));
+        QCOMPARE(f.QryMain->asFloat("F_YEprice"), 420.0);
         QCOMPARE(f.QryCZrec->recordCount(), 2);
         QCOMPARE(f.QryCZrec->recNo(), 1); // the new recharge, last
         QCOMPARE(f.QryCZrec->asFloat("F_SKprice"), 100.0);
