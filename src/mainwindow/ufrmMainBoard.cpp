@@ -8,6 +8,7 @@
 #include "GridDefaultsGui.h"
 #include "Screens.h"
 #include "SupportLib.h"
+#include "WidgetSupport.h"
 #include "ufrmMain.h"
 #include <QApplication>
 #include <QGridLayout>
@@ -153,6 +154,7 @@ QWidget *TfrmMain::createReceivingTab()
     pMember->setObjectName(QStringLiteral("pMember"));
     pMember->setFrameShape(QFrame::StyledPanel);
     lblHYcode = valueLabel(pMember, "lblHYcode", BoardStore::WalkInCode());
+    lblHYcode->setMinimumWidth(CodeTextWidth(lblHYcode)); // a member number is never cut
     lblHYname = valueLabel(pMember, "lblHYname");
     lblHYtype = valueLabel(pMember, "lblHYtype");
     lblHYjibie = valueLabel(pMember, "lblHYjibie");

@@ -3,6 +3,7 @@
 #include "GridOps.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "GridDefaults.h"
 #include "GridDefaultsGui.h"
 #include "GridExport.h"
 #include "GridLayoutStore.h"
@@ -26,8 +27,11 @@ void LoadGridLayout(TdmData &dm, DBGridEh *grid, const QString &name)
         if (cols.isEmpty())
             return;
         grid->clearColumns();
-        for (const GridColumnDef &c : cols)
+        for (GridColumnDef c : cols) {
+            // Member and document numbers stay whole, whatever narrower width was stored.
+            c.width = std::max(c.width, WholeCodeWidth(name, c.field));
             AddLayoutColumn(grid, c);
+        }
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
     }

@@ -79,6 +79,12 @@ void RefillOnFocus(QComboBox *combo, TdmData &dm, const QString &sql)
     RefillOnFocus(combo, [d, sql] { return d->ComboItems(sql); });
 }
 
+int CodeTextWidth(const QWidget *w)
+{
+    // Digits are the widest characters of a number; the two letters in front are capitals.
+    return w->fontMetrics().horizontalAdvance(QStringLiteral("HY20269999999")) + 14;
+}
+
 namespace {
 // The desktop style with "*" as its password character (the usual one is a dot).
 class StarPasswordStyle : public QProxyStyle {

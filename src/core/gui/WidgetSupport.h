@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QWidget;
 class TdmData;
 
 // Creates a control whose objectName is the given name.
@@ -26,6 +27,10 @@ template <class W, class... Args> W *MakeNamed(const char *name, Args &&...args)
 void RefillOnFocus(QComboBox *combo, std::function<QStringList()> items);
 // The same from the first column of a query (failures reported as FillComboItems does).
 void RefillOnFocus(QComboBox *combo, TdmData &dm, const QString &sql);
+
+// The width a box or label needs to show a member or document number (13 characters) whole
+// in its own font, frame and margins included.
+int CodeTextWidth(const QWidget *w);
 
 // A password box: hides what is typed and shows one "*" per character.
 void SetPasswordEcho(QLineEdit *edit);
