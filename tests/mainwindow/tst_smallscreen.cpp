@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 // Whole-screen windows on the smallest counter screen, 1024×768: the frame, every status bar
@@ -70,6 +71,30 @@ private Q_SLOTS:
         log.show();
         QVERIFY(QTest::qWaitForWindowExposed(&log));
         checkInside(&log);
+
+        // Its print preview shows every button of its tool bar, 打印 the last of them.
+        script.then([&](QDialog *d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            [&] {
+                QVERIFY(d->screen()->availableGeometry().contains(d->frameGeometry()));
+                auto *bar = d->findChild<QToolBar *>();
+                QVERIFY(bar);
+                int shown = 0;
+                for (QAction *a : bar->actions()) {
+                    if (a->isSeparator() || !a->isVisible())
+                        continue;
+                    QWidget *b = bar->widgetForAction(a);
+                    QVERIFY2(b && b->isVisible(), qPrintable(a->text()));
+                    ++shown;
+                }
+                QVERIFY(shown > 10);
+            }();
+            return int(QDialog::Rejected);
+        });
+        log.tbQuery->click();
+        log.tbPrint->click();
+        QCOMPARE(script.seen.last(), QStringLiteral("pDBGgridPreview"));
         SetMainWindowForPlacement(nullptr);
     }
 

@@ -3,6 +3,7 @@
 #include "GridOps.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "DispFormPos.h"
 #include "GridDefaults.h"
 #include "GridDefaultsGui.h"
 #include "GridExport.h"
@@ -109,6 +110,8 @@ void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString 
     QPrintPreviewDialog preview(&printer, grid->window());
     preview.setObjectName(QStringLiteral("pDBGgridPreview"));
     preview.setWindowTitle(title);
+    // The whole screen, so its tool bar shows every button, 打印 included, at 1024 wide.
+    DispFormPos(&preview, 0);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [grid, job](QPrinter *p) { PaintGrid(p, grid, job); });
     ExecModal(&preview);

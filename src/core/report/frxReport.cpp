@@ -2,12 +2,13 @@
 #include "Barcode.h"
 #include "DataDm.h"
 #include "Dataset.h"
+#include "DispFormPos.h"
 #include "PubUnit.h"
 #include "ReportDesigner.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
-#include "XmlNode.h"
 #include "SupportLib.h"
+#include "XmlNode.h"
 #include "gui/Modal.h"
 #include <QDir>
 #include <QFileInfo>
@@ -196,7 +197,8 @@ static void unsupportedBarcodes(const XmlNode *n, QStringList &out)
     if (n->isElement() && (n->name().compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0 ||
                            n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0)) {
         const bool twoD = n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0;
-        const QString type = n->attr(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode128"));
+        const QString type =
+            n->attr(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode128"));
         if (!Barcode::isSupported(type))
             out.append(QStringLiteral("%1（%2）").arg(n->attr(QStringLiteral("Name")), type));
     }
@@ -221,6 +223,9 @@ int TfrxReport::DesignReport(QWidget *parent)
                      unsupported.join(QLatin1Char('\n')),
                  MessWarning);
     ReportDesigner designer(this, parent);
+    // The whole screen, whatever its size: its designed size is more than a small counter
+    // screen holds.
+    DispFormPos(&designer, 0);
     return ExecModal(&designer);
 }
 
@@ -235,8 +240,8 @@ QStringList TfrxReport::BoundAliases() const
     // Under the template's own names, so that inserted fields match the rest of its texts.
     const ReportEngine::DatasetNames names = ReportEngine::templateDatasets(m_root.get());
     QStringList out;
-    for (const auto &[role, name] : {std::pair{QStringLiteral("frxDM"), names.master},
-                                     std::pair{QStringLiteral("frxDD"), names.detail}}) {
+    for (const auto &[role, name] :
+         {std::pair{QStringLiteral("frxDM"), names.master}, std::pair{QStringLiteral("frxDD"), names.detail}}) {
         ReportSource *s = Source(role);
         if (s)
             out.append(!name.isEmpty() && Source(name) == s ? name : role);
@@ -304,7 +309,8 @@ static bool loadOrTell(TfrxReport &report, const QString &path)
 {
     if (report.LoadFromFile(path) || report.LoadError().isEmpty())
         return true;
-    ShowMess(QStringLiteral("报表模板无法读取：%1\n%2").arg(QDir::toNativeSeparators(path), report.LoadError()), MessError);
+    ShowMess(QStringLiteral("报表模板无法读取：%1\n%2").arg(QDir::toNativeSeparators(path), report.LoadError()),
+             MessError);
     return false;
 }
 
