@@ -440,7 +440,7 @@ void TfrmHYcltGL::tbDelClick()
     }
     if (ShowMess(QStringLiteral("删除当前会员 \"") + code + QStringLiteral("\"，会删除当前会员\n") +
                      QStringLiteral("的所有相关资料，真的要删除当前会员吗？"),
-                 MessQuestion) == 2)
+                 MessSystemQuestion) == 2)
         return;
     if (MemberStore(*dmData).Delete(code) != MemberStore::DeleteOutcome::Deleted) {
         ShowMess(DmText::SaveFailed, MessError);

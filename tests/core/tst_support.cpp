@@ -3,14 +3,17 @@
 #include "EventGuard.h"
 #include "FormatFloat.h"
 #include "IniFile.h"
+#include "MessageBox.h"
 #include "SupportLib.h"
 #include "TestSupport.h"
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -50,6 +53,30 @@ private Q_SLOTS:
         ShowMess(QStringLiteral("err"), 3);
         QCOMPARE(rec.count(), 5);
         QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("err"), 3));
+    }
+
+    // The system question box: titled "系统提示", OK and Cancel, Cancel answering 2.
+    void systemQuestionBox()
+    {
+        const MessageSink before = CurrentMessageSink();
+        InstallMessageBoxSink();
+        QString title;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            box->escapeButton()->click();
+        });
+        const int answer = ShowMess(QStringLiteral("删除吗？"), MessSystemQuestion);
+        SetMessageSink(before);
+        QCOMPARE(title, QStringLiteral("系统提示"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"取消", "确定"}));
+        QCOMPARE(answer, 2);
     }
 
     void qtDialogsSpeakChinese()

@@ -161,7 +161,7 @@ private Q_SLOTS:
         f.tbDel->click();
         QCOMPARE(rec.messages.first(), qMakePair(QStringLiteral("删除当前会员 \"HY001\"，会删除当前会员\n"
                                                                 "的所有相关资料，真的要删除当前会员吗？"),
-                                                 1));
+                                                 int(MessSystemQuestion)));
         QCOMPARE(codes(f.QryMain), (QStringList{"HY001", "HY002"}));
         rec.clear();
         f.tbDel->click();
