@@ -95,6 +95,21 @@ bool TfrxReport::SetText(const QString &memoName, const QString &text)
     return true;
 }
 
+bool TfrxReport::SetVisible(const QString &objectName, bool visible)
+{
+    if (!m_root)
+        return false;
+    for (XmlNode *c : m_root->elements()) {
+        if (!isPage(c))
+            continue;
+        if (XmlNode *n = c->findByName(objectName)) {
+            n->setAttr(QStringLiteral("Visible"), visible ? QStringLiteral("True") : QStringLiteral("False"));
+            return true;
+        }
+    }
+    return false;
+}
+
 QString TfrxReport::Text(const QString &memoName) const
 {
     XmlNode *m = findMemo(m_root.get(), memoName);
@@ -315,13 +330,15 @@ static bool loadOrTell(TfrxReport &report, const QString &path)
 }
 
 void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail, const QMap<QString, QString> &texts,
-                     ReportRange masterRange, QWidget *parent)
+                     ReportRange masterRange, QWidget *parent, const QStringList &hidden)
 {
     TfrxReport report;
     if (!loadOrTell(report, ReportFilePath(fileName)))
         return;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
         report.SetText(it.key(), it.value());
+    for (const QString &name : hidden)
+        report.SetVisible(name, false);
     bind(report, master, detail, masterRange);
     report.ShowReport(parent);
     unbind();
