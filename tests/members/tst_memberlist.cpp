@@ -254,7 +254,9 @@ private Q_SLOTS:
             }();
             seen << QString::number(e->rceHYzheKou->value());
             e->edtName->setText("王芳芳");
-            e->Button1->click();
+            // Ctrl+S saves from inside the open level drop-down too.
+            e->cbbHYjibie->showPopup();
+            PressKey(Qt::Key_S, Qt::ControlModifier);
             return d->result();
         });
         f.QryMain->first();
