@@ -220,13 +220,15 @@ void TfrmSRinfoTJ::Redraw()
     auto *axisX = new QBarCategoryAxis;
     axisX->append(labels);
     // A year of months on a narrow screen: a smaller font, and whole labels ("2026年01月", not
-    // "2026..."); the days of a long period would overlap, so they keep being shortened.
+    // "2026..."). The days of a month stand upright, so they never run into each other.
     if (labels.size() > 8) {
         QFont f = axisX->labelsFont();
         f.setPointSize(std::max(6, f.pointSize() - 2));
         axisX->setLabelsFont(f);
     }
-    axisX->setTruncateLabels(labels.size() > 16);
+    axisX->setTruncateLabels(false);
+    if (labels.size() > 12)
+        axisX->setLabelsAngle(-90);
     auto *axisY = new QValueAxis;
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(axisX, Qt::AlignBottom);
@@ -247,6 +249,8 @@ void TfrmSRinfoTJ::Redraw()
         bars->setLabelsVisible(true);
         bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         bars->setLabelsFormat(QStringLiteral("@value"));
+        // Every digit of an amount: the default of six would show 12345.67 as 12345.7.
+        bars->setLabelsPrecision(15);
         chart->addSeries(bars);
         bars->attachAxis(axisX);
         bars->attachAxis(axisY);
@@ -276,17 +280,17 @@ QStringList TfrmSRinfoTJ::ChartPoints() const
         if (auto *pie = qobject_cast<QPieSeries *>(s)) {
             for (QPieSlice *slice : pie->slices())
                 l << slice->label().section(QLatin1Char(' '), 0, 0) + QLatin1Char('=') +
-                         QString::number(slice->value());
+                         QString::number(slice->value(), 'g', 15);
         } else {
             auto *axis = qobject_cast<QBarCategoryAxis *>(DBChart1->chart()->axes(Qt::Horizontal).value(0));
             const QStringList cats = axis ? axis->categories() : QStringList();
             if (auto *bars = qobject_cast<QBarSeries *>(s)) {
                 const QBarSet *set = bars->barSets().value(0);
                 for (int i = 0; set && i < set->count(); ++i)
-                    l << cats.value(i) + QLatin1Char('=') + QString::number(set->at(i));
+                    l << cats.value(i) + QLatin1Char('=') + QString::number(set->at(i), 'g', bars->labelsPrecision());
             } else if (auto *line = qobject_cast<QLineSeries *>(s)) {
                 for (int i = 0; i < line->count(); ++i)
-                    l << cats.value(i) + QLatin1Char('=') + QString::number(line->at(i).y());
+                    l << cats.value(i) + QLatin1Char('=') + QString::number(line->at(i).y(), 'g', 15);
             }
         }
     }
@@ -307,7 +311,8 @@ void TfrmSRinfoTJ::PrintBesideDates()
         });
         ExecModal(&preview);
     } else {
-        PrintGrid(DBGridEh1, TitleText(), 1, QStringLiteral("date"), QString());
+        // The chart's title and period, on the one title line of the printed list.
+        PrintGrid(DBGridEh1, m_title.value(2).trimmed(), 1, QStringLiteral("date"), QString());
     }
 }
 
@@ -315,8 +320,10 @@ void TfrmSRinfoTJ::PrintTemplate()
 {
     if (!QryTable->active() || QryTable->recordCount() == 0)
         return;
+    // The items overlap (income counted as received and again as paid or unpaid): no total.
+    const Analysis a = CurrentAnalysis();
     PrintReportFile(QStringLiteral("frStatFx.fr3"), QryTable, nullptr,
-                    {{QStringLiteral("Memo1"), TitleText()},
-                     {QStringLiteral("Memo2"), IncomeAnalysisStore::Name(CurrentAnalysis())}},
-                    ReportRange::AllRows, this);
+                    {{QStringLiteral("Memo1"), TitleText()}, {QStringLiteral("Memo2"), IncomeAnalysisStore::Name(a)}},
+                    ReportRange::AllRows, this,
+                    IncomeAnalysisStore::HasTotal(a) ? QStringList() : QStringList{QStringLiteral("Footer1")});
 }

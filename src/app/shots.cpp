@@ -18,9 +18,10 @@
 #include "Screens.h"
 #include "SecurityScreens.h"
 #include "StartProgram.h"
-#include "uDLGaddYWinfo.h"
 #include "StatLists.h"
 #include "StatisticsScreens.h"
+#include "SupportLib.h"
+#include "uDLGaddYWinfo.h"
 #include "uDLGcodeNewXZ.h"
 #include "uDLGselectCheckStr.h"
 #include "uDLGxysfGL.h"
@@ -40,9 +41,9 @@
 #include "ufrmQYJDbillGL.h"
 #include "ufrmRZlistGL.h"
 #include "ufrmSQYWbillGL.h"
+#include "ufrmSRinfoTJ.h"
 #include "ufrmTPYWbillGL.h"
 #include "ufrmWQYWawoke.h"
-#include "ufrmSRinfoTJ.h"
 #include "ufrmYiWuJGedit.h"
 #include "ufrmYiWuJGset.h"
 #include "ufrmYiWuTZset.h"
@@ -52,6 +53,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,6 +98,21 @@ int main(int argc, char *argv[])
     g_dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(g_dir);
     InstallMessageBoxSink();
+    // A message is pictured and answered as Enter answers it, by its default button (the print
+    // question after a save shows the receipt).
+    const MessageSink boxes = CurrentMessageSink();
+    SetMessageSink([boxes](const QString &text, int kind) {
+        QTimer::singleShot(0, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shoot(QStringLiteral("ShowMess"));
+            QAbstractButton *b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+            if (b)
+                b->click();
+        });
+        return boxes(text, kind);
+    });
     RegisterCoreScreens();
     RegisterSecurityScreens();
     RegisterCatalogueScreens();

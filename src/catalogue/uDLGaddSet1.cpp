@@ -24,7 +24,9 @@ TDLGaddSet1::TDLGaddSet1(int kind, const CharacteristicRow &row, QWidget *parent
     NAMED(Button2, QStringLiteral("取消"), this);
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
+    // The code only shows: the dialog starts in the name box, and Tab passes the code by.
     edtCode->setReadOnly(true);
+    edtCode->setFocusPolicy(Qt::NoFocus);
     edtCode->setText(row.code);
     edtName->setText(row.name);
     edtName->setMinimumWidth(200);

@@ -19,6 +19,13 @@ GridDefaultColumn text(const char *field, const char *caption, int width = 80)
 {
     return {field, caption, width, true, true, "", 0, "", Left};
 }
+// Member and document numbers (13 characters) are shown whole.
+GridDefaultColumn code(const char *field, const char *caption)
+{
+    GridDefaultColumn c = text(field, caption, 120);
+    c.wholeCode = true;
+    return c;
+}
 // Remarks get the room of a sentence.
 GridDefaultColumn memo(const char *field, const char *caption) { return text(field, caption, 160); }
 GridDefaultColumn flag(const char *field, const char *caption)
@@ -44,10 +51,10 @@ GridDefaultColumn totalLabel(GridDefaultColumn c)
 // Order headers of the statistics lists; the titles that differ between lists are passed in.
 Columns orderSummary(const char *countTitle, bool withCxPf, bool withQzMemo3)
 {
-    Columns c = {text("F_code", "交易单号", 120),
+    Columns c = {code("F_code", "交易单号"),
                  text("F_beginDate", "登记日期", 140),
                  text("F_endDate", "取衣日期", 90),
-                 text("F_KHcode", "会员编号"),
+                 code("F_KHcode", "会员编号"),
                  text("F_KHname", "会员姓名"),
                  number("F_YSprice", "应收金额"),
                  number("F_YWnum", countTitle, 70),
@@ -85,7 +92,7 @@ Columns garmentLines()
 
 Columns birthdayList()
 {
-    return {text("F_CSdate", "出生日期", 90),    text("F_code", "会员编号"),
+    return {text("F_CSdate", "出生日期", 90),    code("F_code", "会员编号"),
             text("F_name", "会员姓名"),          flag("F_sex", "性别"),
             text("F_phone", "联系电话", 100),    text("F_HYjibie", "会员级别"),
             number("F_HYjifen", "会员积分", 70), number("F_XFprice", "消费金额", 80, Money),
@@ -109,16 +116,16 @@ Layouts buildLayouts()
     Layouts l;
     // Front-desk board.
     l.add("sqmain",
-          {text("F_code", "交易单号", 120), text("F_beginDate", "登记日期", 140), text("F_endDate", "取衣日期", 90),
-           text("F_KHcode", "会员编号"), text("F_KHname", "会员名称"), text("F_KHphone", "联系电话", 100),
+          {code("F_code", "交易单号"), text("F_beginDate", "登记日期", 140), text("F_endDate", "取衣日期", 90),
+           code("F_KHcode", "会员编号"), text("F_KHname", "会员名称"), text("F_KHphone", "联系电话", 100),
            number("F_YSprice", "应收金额"), number("F_YWnum", "衣物件数", 70), number("F_SSprice", "实收金额"),
            number("F_YHprice", "优惠金额"), flag("F_IFzf", "收费否"), text("F_empName", "经手人", 70),
            memo("F_memo1", "备注")});
     l.add("sqdetail", garmentLines() << memo("F_memo1", "备注") << flag("F_IFqz", "取走否"));
     // The pick-up grids get no money formats applied, so their patterns are fixed here.
     l.add("lqmain",
-          {text("F_code", "交易单号", 120), text("F_beginDate", "登记日期", 140), text("F_endDate", "取衣日期", 90),
-           text("F_KHcode", "会员编号"), text("F_KHname", "会员名称"), text("F_KHphone", "联系电话", 100),
+          {code("F_code", "交易单号"), text("F_beginDate", "登记日期", 140), text("F_endDate", "取衣日期", 90),
+           code("F_KHcode", "会员编号"), text("F_KHname", "会员名称"), text("F_KHphone", "联系电话", 100),
            number("F_YSprice", "应收金额", 80, Money), number("F_YWnum", "衣物件数", 70), number("F_Jifen", "积分", 60),
            number("F_SSprice", "实收金额", 80, Money), number("F_YHprice", "优惠金额", 80, Money),
            flag("F_IFzf", "收费否"), memo("F_memo1", "备注"), text("F_empName", "经手人", 70)});
@@ -135,7 +142,7 @@ Layouts buildLayouts()
                        {"F_OperTime", "操作时间", 90, true, true, "hh:nn:ss", 0, "", Left}});
     // Member list and its recharges.
     l.add("HYcltGL",
-          {totalLabel(text("F_code", "编号", 120)), text("F_name", "姓名"), flag("F_sex", "性别"),
+          {totalLabel(code("F_code", "编号")), text("F_name", "姓名"), flag("F_sex", "性别"),
            text("F_phone", "电话", 100), text("F_HYjibie", "会员级别"),
            number("F_HYzhekou", "会员折扣", 70, MemberNumber),
            summed(number("F_HYjifen", "会员积分", 70, MemberNumber)), summed(number("F_XFprice", "消费金额")),
@@ -155,10 +162,10 @@ Layouts buildLayouts()
     l.add("HYzhekouSET", {text("F_code", "编号", 70), text("F_name", "会员卡级别", 100), number("F_rate", "折扣率", 70),
                           number("F_begin", "积分区间(上)", 100), number("F_end", "积分区间(下)", 100)});
     // Statistics lists.
-    l.add("SQYWdetailTJ", {text("F_code", "交易单号", 120),
+    l.add("SQYWdetailTJ", {code("F_code", "交易单号"),
                            text("F_beginDate", "登记日期", 140),
                            text("F_endDate", "取衣日期", 90),
-                           text("F_KHcode", "会员编号"),
+                           code("F_KHcode", "会员编号"),
                            text("F_KHname", "会员姓名"),
                            text("F_KHphone", "联系电话", 100),
                            text("F_YWcode", "衣物编号"),
@@ -181,18 +188,18 @@ Layouts buildLayouts()
     l.add("SQYWtotalTJ", orderSummary("衣物数量", true, true));
     l.add("SQYWtotalTJ1", statLines);
     l.add("HYCZdetailTJ",
-          {text("F_code", "会员编号"), text("F_name", "会员名称"), text("F_type", "会员类型"),
+          {code("F_code", "会员编号"), text("F_name", "会员名称"), text("F_type", "会员类型"),
            text("F_phone", "联系电话", 100), text("F_date", "充值日期", 140), number("F_SKprice", "收款金额"),
            number("F_SJprice", "实际金额"), memo("F_memo1", "备注"), text("F_operName", "操作员", 70)});
     l.add("HYXFdetailTJ", orderSummary("消费次数", true, true));
     l.add("SPYWdetailTJ",
-          {text("F_TPcode", "退赔单号", 120), text("F_TPdate", "退赔日期", 90), number("F_TPprice", "退赔金额"),
+          {code("F_TPcode", "退赔单号"), text("F_TPdate", "退赔日期", 90), number("F_TPprice", "退赔金额"),
            memo("F_memo1", "索赔原因"), text("F_TPemp", "经手人", 70)});
     l.add("SPYWdetailTJ1", garmentLines() << memo("F_memo1", "备注") << flag("F_IFpf", "赔付否")
                                           << flag("F_IFqz", "取走否") << flag("F_IFcx", "重洗否"));
     l.add("CXDDdetailTJ",
-          {text("F_CXdate", "撤消日期", 90), text("F_code", "交易单号", 120), text("F_beginDate", "登记日期", 140),
-           text("F_endDate", "取衣日期", 90), text("F_KHcode", "会员编号"), text("F_KHname", "会员姓名"),
+          {text("F_CXdate", "撤消日期", 90), code("F_code", "交易单号"), text("F_beginDate", "登记日期", 140),
+           text("F_endDate", "取衣日期", 90), code("F_KHcode", "会员编号"), text("F_KHname", "会员姓名"),
            memo("F_CXmem", "撤消原因"), text("F_CXemp", "经手人", 70)});
     l.add("FHCXdetailTJ", orderSummary("消费次数", false, true));
     l.add("FHCXdetailTJ1", garmentLines()
@@ -201,8 +208,8 @@ Layouts buildLayouts()
     l.add("GQWQdetailTJ1", statLines);
     // Reminders and shift handover.
     l.add("wqywawoke",
-          {text("F_code", "交易单号", 120), text("F_beginDate", "登记日期", 140), text("F_endDate", "取衣日期", 90),
-           text("F_KHcode", "会员编号"), text("F_KHname", "会员姓名"), number("F_YSprice", "应收金额"),
+          {code("F_code", "交易单号"), text("F_beginDate", "登记日期", 140), text("F_endDate", "取衣日期", 90),
+           code("F_KHcode", "会员编号"), text("F_KHname", "会员姓名"), number("F_YSprice", "应收金额"),
            number("F_YWnum", "消费次数", 70), number("F_XJ", "现金消费", 80, Money),
            number("F_K", "储值卡消费", 80, Money), number("F_SSprice", "实际消费金额", 90), memo("F_memo1", "收衣备注"),
            memo("F_memo2", "结单备注"), flag("F_IFcx", "重洗否"), flag("F_IFzf", "付款否"),
@@ -234,3 +241,11 @@ const QList<GridDefaultColumn> &DefaultGridColumns(const QString &layoutName)
 }
 
 QStringList DefaultGridLayoutNames() { return layouts().names; }
+
+int WholeCodeWidth(const QString &layoutName, const QString &field)
+{
+    for (const GridDefaultColumn &c : DefaultGridColumns(layoutName))
+        if (c.wholeCode && field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+            return c.width;
+    return 0;
+}

@@ -18,6 +18,8 @@ struct GridDefaultColumn {
     int footerType;            // 0 none, 1 fixed text, 2 sum
     const char *footerValue;   // footer text when footerType is 1
     int alignment;             // 0 left, 1 centre, 2 right
+    // A member or document number: shown whole, never narrower than designed.
+    bool wholeCode = false;
 };
 
 // The designed columns of a layout (name compared without regard to case); empty for an
@@ -25,3 +27,6 @@ struct GridDefaultColumn {
 const QList<GridDefaultColumn> &DefaultGridColumns(const QString &layoutName);
 // Every layout name the screens load or save, spelled as the screens spell them.
 QStringList DefaultGridLayoutNames();
+// The designed width of a layout's column that holds member or document numbers (a stored
+// narrower width would cut them); 0 for any other column.
+int WholeCodeWidth(const QString &layoutName, const QString &field);

@@ -26,7 +26,7 @@ int ShowMess(const QString &text, int kind)
         r = 2;
     }
     // Callers test for 1 or "not 2": a question never answers anything else.
-    if (kind == MessQuestion)
+    if (kind == MessQuestion || kind == MessSystemQuestion)
         return r == 1 ? 1 : 2;
     return 0;
 }

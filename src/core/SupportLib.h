@@ -4,10 +4,12 @@
 
 class QWidget;
 
-// Message kinds of ShowMess.
-enum MessKind { MessInfo = 0, MessQuestion = 1, MessWarning = 2, MessError = 3 };
+// Message kinds of ShowMess. MessSystemQuestion is the system's own question box (titled
+// "系统提示", buttons OK and Cancel) where a screen asks in that box rather than in kind 1.
+enum MessKind { MessInfo = 0, MessQuestion = 1, MessWarning = 2, MessError = 3, MessSystemQuestion = 4 };
 
-// Shows one message and waits. Kind 1 returns 1 (yes) or 2 (no); other kinds return 0.
+// Shows one message and waits. A question returns 1 (yes, OK) or 2 (no, Cancel); other kinds
+// return 0.
 int ShowMess(const QString &text, int kind);
 
 // Replaceable sink behind ShowMess: the program installs message boxes, tests a recorder.

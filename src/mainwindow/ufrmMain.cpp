@@ -481,6 +481,7 @@ void TfrmMain::runScreen(const QString &code)
         return;
     open(screenCall(def->placement));
     ActionTable::Finish(*dmData, code);
+    RefreshShownMember();
 }
 
 ScreenCall TfrmMain::screenCall(int placement)

@@ -53,6 +53,8 @@ public:
 
     // Board operations (the receiving and pick-up tabs). A failed read reports itself.
     void ShowMember(const QString &code);
+    // Shows the member again as stored now (after a screen that may have changed it).
+    void RefreshShownMember();
     void OpenMemberOrders();
     void OpenOpenOrders();
     void FilterMemberList();

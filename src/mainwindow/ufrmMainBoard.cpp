@@ -8,6 +8,7 @@
 #include "GridDefaultsGui.h"
 #include "Screens.h"
 #include "SupportLib.h"
+#include "WidgetSupport.h"
 #include "ufrmMain.h"
 #include <QApplication>
 #include <QGridLayout>
@@ -153,6 +154,7 @@ QWidget *TfrmMain::createReceivingTab()
     pMember->setObjectName(QStringLiteral("pMember"));
     pMember->setFrameShape(QFrame::StyledPanel);
     lblHYcode = valueLabel(pMember, "lblHYcode", BoardStore::WalkInCode());
+    lblHYcode->setMinimumWidth(CodeTextWidth(lblHYcode)); // a member number is never cut
     lblHYname = valueLabel(pMember, "lblHYname");
     lblHYtype = valueLabel(pMember, "lblHYtype");
     lblHYjibie = valueLabel(pMember, "lblHYjibie");
@@ -489,9 +491,8 @@ void TfrmMain::updateTotals1()
 
 void TfrmMain::updateTotals2()
 {
+    // An empty list shows empty totals, never those of the order listed before.
     const Dataset *q = m_board->QryMain2;
-    if (!q->active() || q->isEmpty())
-        return;
     lblJYcode2->setText(BoardStore::TotalCodeText(q));
     lblYSprice2->setText(BoardStore::TotalDueText(q));
     lblSSprice2->setText(BoardStore::TotalPaidText(q));
@@ -504,6 +505,14 @@ void TfrmMain::Edit2Enter()
     if (!boardRead([&] { scanned = m_board->OpenScannedOrder(text); }))
         return;
     if (!scanned) {
+        // A receipt of an order already closed is told, not searched for.
+        bool closed = false;
+        boardRead([&] { closed = m_board->IsClosedOrder(text); });
+        if (closed) {
+            ShowMess(QStringLiteral("此订单已经取走！"), MessInfo);
+            const QSignalBlocker quiet(Edit2);
+            Edit2->clear();
+        }
         OpenOpenOrders();
         return;
     }
@@ -518,11 +527,34 @@ void TfrmMain::Edit2Enter()
     boardRead([&] { m_board->QryMain2->locate(QStringLiteral("F_code"), text); });
 }
 
+void TfrmMain::RefreshShownMember()
+{
+    // A recharge, a new card or a deletion (here or at another counter) shows at once.
+    QString stored;
+    if (!boardRead([&] { stored = m_board->StoredCodeOfShownMember(); }))
+        return;
+    if (stored.trimmed() == BoardStore::WalkInCode() && m_board->MemberCode().trimmed() == BoardStore::WalkInCode())
+        return;
+    ShowMember(stored.isEmpty() ? BoardStore::WalkInCode() : stored);
+}
+
 void TfrmMain::runBoardReceive()
 {
     ScreenOpener open = FindScreen(QStringLiteral("301"));
     if (!open)
         return;
+    // No order for a member deleted meanwhile (it could never be saved); a new card's code
+    // is the one the order takes.
+    QString stored;
+    if (!boardRead([&] { stored = m_board->StoredCodeOfShownMember(); }))
+        return;
+    if (stored.isEmpty()) {
+        ShowMess(QStringLiteral("此会员不存在！"), MessInfo);
+        ShowMember(BoardStore::WalkInCode());
+        return;
+    }
+    if (stored != m_board->MemberCode())
+        ShowMember(stored);
     const QString orderNo = m_board->NextOrderNumber(); // a failure abandons the action here
     if (!boardRead([&] { m_board->OpenNewOrderLines(orderNo); }))
         return;

@@ -51,7 +51,8 @@ TfrmHYcltEdit::TfrmHYcltEdit(QWidget *parent, int callerKind, Dataset *list)
     Memo1->setTabChangesFocus(true);
     Memo1->setFixedHeight(56);
     NAMED(cbbHYjibie, this);
-    cbbHYjibie->installEventFilter(this);
+    // A stored level that no longer exists stays shown.
+    RefillOnFocus(cbbHYjibie, *dmData, MemberStore::LevelNamesSql());
     NAMED(rceHYzheKou, this);
     rceHYzheKou->setRange(-1e9, 1e9);
     rceHYzheKou->setDecimals(2);
@@ -217,25 +218,6 @@ void TfrmHYcltEdit::FillFromList()
     cbFlag->setChecked(r.disabled);
 }
 
-void TfrmHYcltEdit::fillLevels()
-{
-    // The member's level stays chosen even when no level of that name exists any more.
-    const QString current = cbbHYjibie->currentText();
-    QStringList names = dmData->ComboItems(MemberStore::LevelNamesSql());
-    cbbHYjibie->clear();
-    cbbHYjibie->addItems(names);
-    if (!current.isEmpty()) {
-        int i = cbbHYjibie->findText(current);
-        if (i < 0) {
-            cbbHYjibie->addItem(current);
-            i = cbbHYjibie->count() - 1;
-        }
-        cbbHYjibie->setCurrentIndex(i);
-    } else {
-        cbbHYjibie->setCurrentIndex(-1);
-    }
-}
-
 void TfrmHYcltEdit::levelChosen() { rceHYzheKou->setValue(MemberStore(*dmData).LevelRate(cbbHYjibie->currentText())); }
 
 void TfrmHYcltEdit::navigate(int how)
@@ -319,11 +301,4 @@ void TfrmHYcltEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     TCounterDialog::keyPressEvent(e);
-}
-
-bool TfrmHYcltEdit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == cbbHYjibie && event->type() == QEvent::FocusIn)
-        Guarded([this] { fillLevels(); });
-    return TCounterDialog::eventFilter(watched, event);
 }

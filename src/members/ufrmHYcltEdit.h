@@ -56,13 +56,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void EscapePressed() override;
 
 private:
     void Button1Click();
     void levelChosen();
-    void fillLevels();
     void navigate(int how);
 
     int m_callerKind;

@@ -444,7 +444,7 @@ void TfrmHYcltGL::tbDelClick()
     }
     if (ShowMess(QStringLiteral("删除当前会员 \"") + code + QStringLiteral("\"，会删除当前会员\n") +
                      QStringLiteral("的所有相关资料，真的要删除当前会员吗？"),
-                 MessQuestion) == 2)
+                 MessSystemQuestion) == 2)
         return;
     if (MemberStore(*dmData).Delete({QryMain->asInteger(QStringLiteral("F_ID")), code}) !=
         MemberStore::DeleteOutcome::Deleted) {
@@ -462,7 +462,11 @@ void TfrmHYcltGL::rechargeClick()
 {
     {
         TfrmHYczEdit dialog(this, true, QryMain);
-        dialog.afterSave = [this] {
+        const int member =
+            QryMain->active() && !QryMain->isEmpty() ? int(QryMain->asInteger(QStringLiteral("F_ID"))) : -1;
+        dialog.afterSave = [this, member] {
+            // The member's row shows the new balance at once.
+            reopenAt(member);
             dmData->OpenQuery(QryCZrec->sql(), QryCZrec);
             QryCZrec->last();
         };

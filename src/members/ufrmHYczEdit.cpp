@@ -117,13 +117,14 @@ TfrmHYczEdit::TfrmHYczEdit(QWidget *parent, bool fixedMode, Dataset *list)
         // The member is the list's; the code box only shows it, over the search button's place.
         sbFind->hide();
         MakeDisplayBox(edtCode);
-        edtCode->setFixedWidth(118);
+        edtCode->setFixedWidth(std::max(118, CodeTextWidth(edtCode)));
         setTabOrder(dtpDate, ceSKprice);
         setTabOrder(ceSKprice, ceSJprice);
         setTabOrder(ceSJprice, Memo1);
         setTabOrder(Memo1, Button1);
     } else {
-        edtCode->setFixedWidth(96);
+        // The search button beside it leaves the box room for a whole member number.
+        edtCode->setFixedWidth(CodeTextWidth(edtCode));
         setTabOrder(edtCode, dtpDate);
         setTabOrder(dtpDate, ceSKprice);
         setTabOrder(ceSKprice, ceSJprice);

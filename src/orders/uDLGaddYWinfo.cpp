@@ -1,6 +1,7 @@
 #include "uDLGaddYWinfo.h"
 #include "DataDm.h"
 #include "Dataset.h"
+#include "EnterMovesFocus.h"
 #include "Modal.h"
 #include "Money.h"
 #include "OrderBoxes.h"
@@ -68,9 +69,11 @@ TDLGaddYWinfo::TDLGaddYWinfo(QWidget *parent) : TCounterDialog(parent)
     NAMED(Memo1, extra);
     for (QComboBox *c : {cbbYanse, cbbPinPai, cbbYWguahao})
         c->setEditable(true);
+    // Tab reaches each pick button after its box (Enter goes from box to box); the mouse does
+    // not take the focus from the box.
     for (QToolButton *b : {sbFujian, sbXiaCi, sbGuaHao}) {
         b->setText(QStringLiteral("..."));
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
     }
     sbGuaHao->setToolTip(QStringLiteral("增加挂号"));
     Memo1->setFixedHeight(48);
@@ -152,10 +155,13 @@ TDLGaddYWinfo::TDLGaddYWinfo(QWidget *parent) : TCounterDialog(parent)
     lay->addLayout(buttons);
 
     setTabOrder(cbbYanse, edtFujian);
-    setTabOrder(edtFujian, cbbPinPai);
+    setTabOrder(edtFujian, sbFujian);
+    setTabOrder(sbFujian, cbbPinPai);
     setTabOrder(cbbPinPai, edtXiaCi);
-    setTabOrder(edtXiaCi, cbbYWguahao);
-    setTabOrder(cbbYWguahao, Memo1);
+    setTabOrder(edtXiaCi, sbXiaCi);
+    setTabOrder(sbXiaCi, cbbYWguahao);
+    setTabOrder(cbbYWguahao, sbGuaHao);
+    setTabOrder(sbGuaHao, Memo1);
     setTabOrder(Memo1, cePrice);
     setTabOrder(cePrice, rceRate);
     setTabOrder(rceRate, rceAmount);
@@ -319,7 +325,7 @@ bool TDLGaddYWinfo::eventFilter(QObject *watched, QEvent *event)
     if (watched == Memo1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
+            EnterMovesFocus::MoveToNextControl(this);
             return true;
         }
     }

@@ -10,9 +10,11 @@
 #include "uDLGaddYWinfo.h"
 #include "ufrmYiWuJGedit.h"
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,13 +135,46 @@ TDLGyiwuXZ::TDLGyiwuXZ(QWidget *parent, Dataset *orderLines, const QString &orde
         if (ShowMess(QStringLiteral("真的要保存当前网格设置吗？"), MessQuestion) == 1)
             SaveGridLayout(*dmData, DBGridEh1, QStringLiteral("dlgyiwuxz"));
     });
+    // Tab leaves a list instead of walking its cells.
+    for (QAbstractItemView *v : std::initializer_list<QAbstractItemView *>{vleList, DBGridEh1, DBGridEh2})
+        v->setTabKeyNavigation(false);
+    // Enter and Space on the lists act before the window's Enter-moves-focus sees them.
+    qApp->installEventFilter(this);
     OnClick(BitBtn4, &TDLGyiwuXZ::BitBtn4Click);
     OnClick(BitBtn1, &TDLGyiwuXZ::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(900, 600);
 }
 
-TDLGyiwuXZ::~TDLGyiwuXZ() = default;
+TDLGyiwuXZ::~TDLGyiwuXZ() { qApp->removeEventFilter(this); }
+
+bool TDLGyiwuXZ::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TCounterDialog::eventFilter(watched, event);
+    const auto *ke = static_cast<QKeyEvent *>(event);
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    const bool space = ke->key() == Qt::Key_Space;
+    if ((!enter && !space) || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return TCounterDialog::eventFilter(watched, event);
+    // Enter or Space on a catalogue row chooses it, as the double-click does.
+    if (watched == DBGridEh1) {
+        Guarded([this] { ChooseCurrent(); });
+        return true;
+    }
+    if (watched == DBGridEh2) {
+        Guarded([this] { EditChosen(); });
+        return true;
+    }
+    // Enter in the type list goes on to the catalogue as the list filtered it.
+    if (watched == vleList && enter) {
+        DBGridEh1->setFocus(Qt::TabFocusReason);
+        if (!DBGridEh1->currentIndex().isValid() && m_catalogue->active() && !m_catalogue->isEmpty())
+            DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(0, 0));
+        return true;
+    }
+    return TCounterDialog::eventFilter(watched, event);
+}
 
 bool TDLGyiwuXZ::Execute()
 {

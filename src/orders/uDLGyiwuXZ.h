@@ -39,6 +39,9 @@ public:
     DBGridEh *DBGridEh1 = nullptr, *DBGridEh2 = nullptr;
     QPushButton *BitBtn4 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QString selectedType() const;
     void BitBtn1Click();

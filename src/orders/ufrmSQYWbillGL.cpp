@@ -10,6 +10,7 @@
 #include "Modal.h"
 #include "OrderBoxes.h"
 #include "OrderStore.h"
+#include "ReceiptData.h"
 #include "Screens.h"
 #include "SupportLib.h"
 #include "WidgetSupport.h"
@@ -31,6 +32,8 @@
 #include <QVBoxLayout>
 
 namespace {
+const QString ReceiptFile = QStringLiteral("frSQYWbillGL.fr3");
+
 void displayOnly(QLineEdit *e)
 {
     e->setReadOnly(true);
@@ -429,19 +432,37 @@ void TfrmSQYWbillGL::Button3Click()
         if (Dataset *orders = m_board->ReceivingOrders())
             Guarded([&] { orders->locate(QStringLiteral("F_code"), order.orderNo); });
     }
+    // The customer takes the receipt of the order as stored; a failing print leaves the order
+    // saved and the window closes all the same.
+    if (ShowMess(QStringLiteral("是否打印收衣单据？"), MessQuestion) == 1)
+        Guarded([this] { PrintSavedReceipt(m_savedCode); });
     accept();
+}
+
+void TfrmSQYWbillGL::PrintSavedReceipt(const QString &code)
+{
+    Dataset header(&dmData->ADOcnn, QStringLiteral("QryReceipt"));
+    Dataset lines(&dmData->ADOcnn, QStringLiteral("QryReceiptLines"));
+    ReceiptData::OpenSavedHeader(*dmData, header, code);
+    ReceiptData::OpenSavedLines(*dmData, lines, code);
+    if (header.isEmpty() || lines.isEmpty())
+        return;
+    PrintReportFile(ReceiptFile, &header, &lines, {}, ReportRange::CurrentRow, this);
 }
 
 void TfrmSQYWbillGL::btnPrintClick()
 {
     if (!m_lines->active() || m_lines->isEmpty())
         return;
-    PrintReportFile(QStringLiteral("frSQYWbillGL.fr3"), m_board ? m_board->ReceivingOrders() : nullptr, m_lines, {},
-                    ReportRange::CurrentRow, this);
+    // The header is the order as this window shows it, not a row of the board's list.
+    Dataset header(&dmData->ADOcnn, QStringLiteral("QryReceipt"));
+    ReceiptData::OpenUnsavedHeader(*dmData, header, CurrentOrder());
+    PrintReportFile(ReceiptFile, &header, m_lines, {}, ReportRange::CurrentRow, this);
 }
 
 void TfrmSQYWbillGL::btnSetClick()
 {
-    DesignReportFile(QStringLiteral("frSQYWbillGL.fr3"), m_board ? m_board->ReceivingOrders() : nullptr, m_lines,
-                     ReportRange::CurrentRow, this);
+    Dataset header(&dmData->ADOcnn, QStringLiteral("QryReceipt"));
+    ReceiptData::OpenUnsavedHeader(*dmData, header, CurrentOrder());
+    DesignReportFile(ReceiptFile, &header, m_lines, ReportRange::CurrentRow, this);
 }

@@ -58,6 +58,7 @@ private:
     void Action3Execute();
     void Button3Click();
     void btnPrintClick();
+    void PrintSavedReceipt(const QString &code);
     void btnSetClick();
 
     Dataset *m_lines;

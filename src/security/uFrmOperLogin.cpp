@@ -21,10 +21,18 @@
 #include <QVBoxLayout>
 
 TfrmOperLogin::TfrmOperLogin(Mode mode, LoginHost *host, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_mode(mode), m_host(host)
+    // No title bar of the window manager's: some draw close and system buttons on any title
+    // bar, whatever the window asks for. The dialog draws its own caption instead.
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_mode(mode), m_host(host)
 {
     setObjectName(QStringLiteral("frmOperLogin"));
     setWindowTitle(QStringLiteral("登录窗口"));
+    setStyleSheet(QStringLiteral("#frmOperLogin { border: 1px solid #3a5f95; }"));
+    lblCaption = new QLabel(windowTitle(), this);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setAlignment(Qt::AlignCenter);
+    lblCaption->setMinimumHeight(24);
+    lblCaption->setStyleSheet(QStringLiteral("background: #5b84c2; color: white; font-weight: bold;"));
 
     lblHint = new QLabel(QStringLiteral("请输入正确的操作员编号及密码，系统超级用户“admin”，系统初始密码为空："), this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
@@ -55,7 +63,13 @@ TfrmOperLogin::TfrmOperLogin(Mode mode, LoginHost *host, QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-    auto *lay = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(0);
+    outer->addWidget(lblCaption);
+    auto *lay = new QVBoxLayout;
+    outer->addLayout(lay);
+    lay->setContentsMargins(10, 8, 10, 10);
     lay->addWidget(lblHint);
     lay->addLayout(grid);
     lay->addLayout(buttons);

@@ -24,6 +24,7 @@ public:
     bool EndsProgram() const { return m_endProgram; }
 
     QLabel *lblHint = nullptr;
+    QLabel *lblCaption = nullptr; // the caption, drawn by the dialog
     QComboBox *cbbOperName = nullptr;
     QLineEdit *edtPassWord = nullptr;
     QPushButton *btnOK = nullptr;

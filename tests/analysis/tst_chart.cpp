@@ -3,10 +3,19 @@
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DateTimePicker.h"
+#include "ReportPreview.h"
 #include "TestSupport.h"
 #include "ufrmSRinfoTJ.h"
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -83,6 +92,75 @@ private Q_SLOTS:
         QCOMPARE(w.ChartPoints(), QStringList{});
         QCOMPARE(w.ChartTitle(), QStringLiteral("收入(月)分析/    日期：2020-01-01 至 2020-01-31 "));
         QCOMPARE(w.QryTable->recordCount(), 0);
+    }
+
+    // The printed item analysis has no total line (its items overlap); the others have one.
+    // The list printout's title is the chart's title with its period.
+    void printouts()
+    {
+        Shop db;
+        QDir().mkpath(db.dir() + "Qr");
+        QVERIFY(QFile::copy(CORVANE_RESOURCES "/Qr/frStatFx.fr3", db.dir() + "Qr/frStatFx.fr3"));
+        TfrmSRinfoTJ w;
+        ModalScript script;
+        QStringList printed;
+        auto keepText = [&](QDialog *d) {
+            const QString file = db.dir() + "chart.txt";
+            QFile::remove(file);
+            QFile f(file);
+            if (qobject_cast<ReportPreview *>(d)->exportTo(file, "txt") && f.open(QIODevice::ReadOnly))
+                printed << QString::fromUtf8(f.readAll());
+            return int(QDialog::Rejected);
+        };
+        script.then(keepText);
+        w.Button1->click();
+        w.ListBox1->setCurrentRow(1);
+        script.then(keepText);
+        w.Button1->click();
+        QCOMPARE(printed.size(), 2);
+        QVERIFY2(printed[0].contains("会员充值金额") && !printed[0].contains("合  计"), qPrintable(printed[0]));
+        QVERIFY2(printed[1].contains("合  计") && printed[1].contains("150.00"), qPrintable(printed[1]));
+
+        QString listTitle;
+        script.then([&](QDialog *d) {
+            listTitle = d->windowTitle();
+            return int(QDialog::Rejected);
+        });
+        w.PageControl2->setCurrentWidget(w.tsList);
+        w.Button2->click();
+        QCOMPARE(listTitle, QStringLiteral("收入(日)分析/    日期：2026-12-01 至 2026-12-12"));
+        QCOMPARE(script.seen, (QStringList{"frxPreview", "frxPreview", "pDBGgridPreview"}));
+    }
+
+    // A month of days: the labels stand upright, each within its own category's width; bar
+    // values keep their decimals.
+    void monthOfDays()
+    {
+        Shop db;
+        db.exec("delete from XYbillM");
+        for (int d = 1; d <= 31; ++d)
+            db.exec(QStringLiteral("insert into XYbillM(F_code,F_beginDate,F_endDate,F_YSprice,F_IFzf,F_useFlag) "
+                                   "values('D%1','2026-12-01','2026-12-%2',12345.67,'已付款',0)")
+                        .arg(d)
+                        .arg(d, 2, 10, QLatin1Char('0')));
+        TfrmSRinfoTJ w;
+        w.resize(1024, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.dtptoDate->setDate(QDate(2026, 12, 31));
+        w.ListBox1->setCurrentRow(1);
+        QApplication::processEvents();
+        QCOMPARE(w.ChartPoints().size(), 31);
+        QCOMPARE(w.ChartPoints().first(), QStringLiteral("2026年12月01日=12345.67"));
+        QChart *chart = w.DBChart1->chart();
+        auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->labelsAngle(), -90);
+        const double perDay = chart->plotArea().width() / 31;
+        QVERIFY2(QFontMetricsF(axis->labelsFont()).height() <= perDay, qPrintable(QString::number(perDay)));
+        auto *bars = qobject_cast<QBarSeries *>(chart->series().value(0));
+        QVERIFY(bars);
+        QVERIFY(bars->labelsPrecision() >= 7); // 12345.67 whole
     }
 };
 

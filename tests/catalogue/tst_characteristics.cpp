@@ -1,4 +1,5 @@
 // The garment characteristics screen and its entry dialog.
+#include "ClerkInput.h"
 #include "Connection.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
@@ -19,13 +20,17 @@ QStringList column(TempDb &db, const QString &sql)
     return l;
 }
 
-// Answers the entry dialog with a name and notes what it showed (caption, code, name).
+// Answers the entry dialog with a name typed where the dialog starts (the name box: the
+// code box only shows), and notes what it showed (caption, code, name).
 ModalScript::Action enterName(const QString &name, QStringList &shown)
 {
     return [name, &shown](QDialog *d) {
         auto *dlg = qobject_cast<TDLGaddSet1 *>(d);
         shown << dlg->windowTitle() << dlg->edtCode->text() << dlg->edtName->text();
-        dlg->edtName->setText(name);
+        if (!ShowActive(d))
+            return int(QDialog::Rejected);
+        PressKey(Qt::Key_A, Qt::ControlModifier);
+        TypeText(name);
         dlg->Button1->click();
         return dlg->result();
     };

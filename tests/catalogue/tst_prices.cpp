@@ -1,6 +1,7 @@
 // The price list window and the price editor in its modes, also as the garment picker
 // opens it.
 #include "CatalogueScreens.h"
+#include "ClerkInput.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
 #include "Screens.h"
@@ -79,17 +80,26 @@ private Q_SLOTS:
     void listFilters()
     {
         TempDb db;
+        db.exec("insert into t_code(F_name,F_type) values('干洗','fwtype'),('水洗','fwtype')");
         addPrice(db, "000002", "衬衣", "水洗");
         addPrice(db, "000001", "西装", "干洗");
         addPrice(db, "000003", "大衣", "干洗特护");
         TfrmYiWuJGset f;
         QAbstractItemModelTester tester(f.DBGridEh1->gridModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        f.show();
+        QVERIFY(ShowActive(&f));
         QCOMPARE(listCodes(f.QryPrice), (QStringList{"000001", "000002", "000003"}));
         QCOMPARE(f.DBGridEh1->cellText(0, 3), QStringLiteral("￥10.00"));
-        f.cbbFWtype->setEditText(QStringLiteral("干"));
+        // A type chosen in the drop-down filters and stays in the box.
+        QVERIFY(ClickComboItem(f.cbbFWtype, QStringLiteral("水洗")));
+        QCOMPARE(f.cbbFWtype->currentText(), QStringLiteral("水洗"));
+        QCOMPARE(listCodes(f.QryPrice), QStringList{"000002"});
+        f.cbbFWtype->setEditText(QString());
+        f.cbbFWtype->setFocus(Qt::TabFocusReason);
+        TypeText(QStringLiteral("干"));
         QCOMPARE(listCodes(f.QryPrice), (QStringList{"000001", "000003"}));
+        f.edtQryCode->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.cbbFWtype->currentText(), QStringLiteral("干"));
         f.edtQryCode->setText(QStringLiteral("备注大"));
         QCOMPARE(listCodes(f.QryPrice), QStringList{"000003"});
         f.cbbFWtype->setEditText(QString());
@@ -103,6 +113,7 @@ private Q_SLOTS:
     void addContinuously()
     {
         TempDb db;
+        db.exec("insert into t_code(F_name,F_type) values('干洗','fwtype'),('水洗','fwtype'),('件','unit')");
         addPrice(db, "000041", "西装", "干洗");
         TfrmYiWuJGset f;
         f.show();
@@ -112,7 +123,12 @@ private Q_SLOTS:
         script.then([&](QDialog *d) {
             auto *e = qobject_cast<TfrmYiWuJGedit *>(d);
             shown = opened(e);
-            e->cbbtype->setEditText(QStringLiteral(" 水洗 "));
+            [&] {
+                QVERIFY(ShowActive(d));
+                QVERIFY(ClickComboItem(e->cbbtype, QStringLiteral("水洗")));
+                e->cbbunit->setFocus(Qt::TabFocusReason);
+                TypeText(QStringLiteral(" 套 "));
+            }();
             e->edtname->setText(QStringLiteral("被套"));
             e->ceprice->setValue(25.5);
             e->CheckBox1->setChecked(true);
@@ -126,8 +142,9 @@ private Q_SLOTS:
         f.sbAdd->click();
         QCOMPARE(shown, QStringLiteral("衣物洗涤价格 - 新增|000042|||0|1|连续|-"));
         QCOMPARE(codes, (QStringList{"000042", "000042", "000043", "000043"}));
-        QCOMPARE(column(db, "select F_code, F_type, F_name, F_price, F_rate from t_FWprice order by F_code"),
-                 (QStringList{"000041|干洗|西装|10|0.9", "000042|水洗|被套|25.5|1", "000043|水洗|被套|25.5|1"}));
+        QCOMPARE(
+            column(db, "select F_code, F_type, F_name, F_unit, F_price, F_rate from t_FWprice order by F_code"),
+            (QStringList{"000041|干洗|西装|件|10|0.9", "000042|水洗|被套|套|25.5|1", "000043|水洗|被套|套|25.5|1"}));
         QCOMPARE(f.StatusPanel[2]->text(), QStringLiteral("记录数：3"));
     }
 

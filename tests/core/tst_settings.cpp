@@ -1,3 +1,4 @@
+#include "ClerkInput.h"
 #include "DLGeditCurList.h"
 #include "DataDm.h"
 #include "FormatFloat.h"
@@ -368,8 +369,14 @@ private Q_SLOTS:
         ImeName = QStringLiteral("mine");
         TfrmZDYset f;
         QCOMPARE(f.cbbImeName->count(), 0);
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(f.cbbImeName, &in);
+        QVERIFY(ShowActive(&f));
+        f.cbbImeName->setFocus(Qt::TabFocusReason);
+        QStringList items;
+        for (int i = 0; i < f.cbbImeName->count(); ++i)
+            items << f.cbbImeName->itemText(i);
+        const QString kept = f.cbbImeName->currentText();
+        // The clerk picks another one from the drop-down; that one is saved.
+        const bool picked = ClickComboItem(f.cbbImeName, QStringLiteral("otherime"));
         auto restore = [](const char *name, const QByteArray &old) {
             if (old.isNull())
                 qunsetenv(name);
@@ -378,12 +385,13 @@ private Q_SLOTS:
         };
         restore("QT_IM_MODULE", oldQt);
         restore("XMODIFIERS", oldX);
-        QStringList items;
-        for (int i = 0; i < f.cbbImeName->count(); ++i)
-            items << f.cbbImeName->itemText(i);
         QCOMPARE(items.mid(0, 2), (QStringList{"testime", "otherime"}));
         QCOMPARE(items.count("testime"), 1);
-        QCOMPARE(f.cbbImeName->currentText(), QStringLiteral("mine"));
+        QCOMPARE(kept, QStringLiteral("mine"));
+        QVERIFY(picked);
+        QCOMPARE(f.cbbImeName->currentText(), QStringLiteral("otherime"));
+        f.Button2->click();
+        QCOMPARE(ImeName, QStringLiteral("otherime"));
     }
 
     void bulkValueDialog_data()

@@ -3,12 +3,19 @@
 #include "EventGuard.h"
 #include "FormatFloat.h"
 #include "IniFile.h"
+#include "MessageBox.h"
 #include "SupportLib.h"
 #include "TestSupport.h"
+#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 class TestSupport : public QObject {
@@ -48,12 +55,65 @@ private Q_SLOTS:
         QCOMPARE(rec.messages.last(), qMakePair(QStringLiteral("err"), 3));
     }
 
+    // The system question box: titled "系统提示", OK and Cancel, Cancel answering 2.
+    void systemQuestionBox()
+    {
+        const MessageSink before = CurrentMessageSink();
+        InstallMessageBoxSink();
+        QString title;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            box->escapeButton()->click();
+        });
+        const int answer = ShowMess(QStringLiteral("删除吗？"), MessSystemQuestion);
+        SetMessageSink(before);
+        QCOMPARE(title, QStringLiteral("系统提示"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"取消", "确定"}));
+        QCOMPARE(answer, 2);
+    }
+
     void qtDialogsSpeakChinese()
     {
         QVERIFY(InstallQtTranslations());
         QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
         QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("打开"));
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        // The calendar popups name months and days in Chinese, the file dialogs their kinds
+        // and sizes.
+        QCalendarWidget calendar;
+        calendar.setSelectedDate(QDate(2026, 12, 12));
+        calendar.show();
+        auto *month = calendar.findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("十二月"));
+        QCOMPARE(QLocale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("a.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, 'x'));
+        f.close();
+        QDir().mkdir(dir.filePath(QStringLiteral("sub")));
+        QFileDialog files(nullptr, QString(), dir.path());
+        files.setOption(QFileDialog::DontUseNativeDialog, true);
+        files.setViewMode(QFileDialog::Detail);
+        files.show();
+        auto *view = files.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        QStringList shown;
+        for (int r = 0; r < 2; ++r) {
+            const QModelIndex name = view->model()->index(r, 0, view->rootIndex());
+            shown << name.data().toString() << name.siblingAtColumn(1).data().toString()
+                  << name.siblingAtColumn(2).data().toString();
+        }
+        QCOMPARE(shown, (QStringList{"sub", "", "文件夹", "a.txt", "2.93 KB", "纯文本文档"}));
     }
 
     void guardShowsAndAbandons()

@@ -377,6 +377,51 @@ private Q_SLOTS:
         QCOMPARE(db.logTexts(), QStringList{"收取衣物管理！"});
     }
 
+    // A screen that recharges, gives a new card or deletes the shown member: the panel and its
+    // orders show it as soon as the screen closes; F5 on a member deleted at another counter
+    // opens no order.
+    void memberPanelCurrentAfterScreens()
+    {
+        TempDb db;
+        Clock::setFixed(QDateTime(QDate(2024, 1, 5), QTime(9, 0, 0)));
+        Fixture::addMember(db, "HY001", "王芳", "139");
+        Fixture::addOrder(db, "XY20240105001", "HY001", "o");
+        MessageRecorder rec;
+        FakeScreens fake({"306", "301"});
+        auto frm = openBoard(this);
+        frm->ShowMember("HY001");
+        auto shown = [&] {
+            return QStringList{frm->lblHYcode->text(), frm->lblYEprice->text(),
+                               QString::number(frm->Board()->QryMain1->recordCount())};
+        };
+        fake.during = [&](const ScreenCall &) {
+            db.exec("update t_client set F_YEprice = 450 where F_code = 'HY001'");
+        };
+        frm->ExecuteAction("306");
+        QCOMPARE(shown(), (QStringList{"HY001", "￥450.00", "1"}));
+        fake.during = [&](const ScreenCall &) {
+            db.exec("update t_client set F_code = 'HY002' where F_code = 'HY001';"
+                    "update XYbillM set F_KHcode = 'HY002' where F_KHcode = 'HY001'");
+        };
+        frm->ExecuteAction("306");
+        QCOMPARE(shown(), (QStringList{"HY002", "￥450.00", "1"}));
+        fake.during = [&](const ScreenCall &) {
+            db.exec("delete from XYbillM where F_KHcode = 'HY002'; delete from t_client where F_code = 'HY002'");
+        };
+        frm->ExecuteAction("306");
+        QCOMPARE(frm->lblHYcode->text(), QStringLiteral("000000"));
+        QCOMPARE(rec.count(), 0);
+
+        // Deleted at another counter while shown here.
+        Fixture::addMember(db, "HY003", "李丽", "138");
+        frm->ShowMember("HY003");
+        db.exec("delete from t_client where F_code = 'HY003'");
+        frm->ExecuteAction("301");
+        QCOMPARE(fake.keys(), (QStringList{"306", "306", "306"}));
+        QCOMPARE(rec.texts(), QStringList{"此会员不存在！"});
+        QCOMPARE(frm->lblHYcode->text(), QStringLiteral("000000"));
+    }
+
     void cellDrawing()
     {
         TempDb db;

@@ -1,4 +1,6 @@
+#include "DBGridEh.h"
 #include "DispFormPos.h"
+#include "ShopRows.h"
 #include "TestSupport.h"
 #include "uFrmOperLogin.h"
 #include "ufrmMain.h"
@@ -6,10 +8,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 // Whole-screen windows on the smallest counter screen, 1024×768: the frame, every status bar
@@ -67,7 +71,55 @@ private Q_SLOTS:
         log.show();
         QVERIFY(QTest::qWaitForWindowExposed(&log));
         checkInside(&log);
+
+        // Its print preview shows every button of its tool bar, 打印 the last of them.
+        script.then([&](QDialog *d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            [&] {
+                QVERIFY(d->screen()->availableGeometry().contains(d->frameGeometry()));
+                auto *bar = d->findChild<QToolBar *>();
+                QVERIFY(bar);
+                int shown = 0;
+                for (QAction *a : bar->actions()) {
+                    if (a->isSeparator() || !a->isVisible())
+                        continue;
+                    QWidget *b = bar->widgetForAction(a);
+                    QVERIFY2(b && b->isVisible(), qPrintable(a->text()));
+                    ++shown;
+                }
+                QVERIFY(shown > 10);
+            }();
+            return int(QDialog::Rejected);
+        });
+        log.tbQuery->click();
+        log.tbPrint->click();
+        QCOMPARE(script.seen.last(), QStringLiteral("pDBGgridPreview"));
         SetMainWindowForPlacement(nullptr);
+    }
+
+    // A member number (13 characters) is shown whole in the board's member panel and in its
+    // grids' number columns, even where a narrower width was stored.
+    void numbersWhole()
+    {
+        TempDb db;
+        const QString code = QStringLiteral("HY20261212008");
+        Fixture::addMember(db, code, QStringLiteral("欧阳小雨"), QStringLiteral("13800001111"));
+        Fixture::addOrder(db, QStringLiteral("XY20261212008"), code, QStringLiteral("o"));
+        db.exec("update cfg_Grid set F_Width = 60 where F_FieldName in ('F_KHcode', 'F_code') and F_name = 'sqmain'");
+        TfrmMain frm;
+        DispFormPos(&frm, 0);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        frm.ShowMember(code);
+        QApplication::processEvents();
+        QCOMPARE(frm.lblHYcode->text(), code);
+        QVERIFY2(frm.lblHYcode->contentsRect().width() >= frm.lblHYcode->fontMetrics().horizontalAdvance(code),
+                 qPrintable(QString::number(frm.lblHYcode->contentsRect().width())));
+        for (const char *field : {"F_KHcode", "F_code"}) {
+            const int width = frm.DBGridEh1->column(QLatin1String(field))->width();
+            QVERIFY2(width >= frm.DBGridEh1->fontMetrics().horizontalAdvance(code) + 6, field);
+        }
     }
 };
 

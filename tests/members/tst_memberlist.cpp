@@ -1,4 +1,5 @@
 // The member list on the real window, with the editor, recharge and card dialogs it opens.
+#include "ClerkInput.h"
 #include "Clock.h"
 #include "Connection.h"
 #include "DBGridEh.h"
@@ -161,7 +162,7 @@ private Q_SLOTS:
         f.tbDel->click();
         QCOMPARE(rec.messages.first(), qMakePair(QStringLiteral("删除当前会员 \"HY001\"，会删除当前会员\n"
                                                                 "的所有相关资料，真的要删除当前会员吗？"),
-                                                 1));
+                                                 int(MessSystemQuestion)));
         QCOMPARE(codes(f.QryMain), (QStringList{"HY001", "HY002"}));
         rec.clear();
         f.tbDel->click();
@@ -182,6 +183,7 @@ private Q_SLOTS:
     void continuousAdd()
     {
         MemberShop db;
+        db.exec("insert into t_zheKou(F_code,F_name,F_rate) values('0001','金卡',8.5)");
         db.member("HY001", "王芳", "2026-12-05");
         MessageRecorder rec;
         ModalScript script;
@@ -192,23 +194,31 @@ private Q_SLOTS:
         bool navigatorShown = true, continuousShown = false;
         script.then([&](QDialog *d) {
             auto *e = qobject_cast<TfrmHYcltEdit *>(d);
-            d->show();
+            [&] { QVERIFY(ShowActive(d)); }();
             navigatorShown = e->DBNavigator1->isVisible();
             continuousShown = e->CheckBox1->isVisible();
             for (const char *name : {"甲", "乙"}) {
                 shownCodes << e->edtCode->text();
                 e->edtName->setText(QString::fromUtf8(name));
+                // The first one gets a level from the drop-down, by the mouse.
+                if (shownCodes.size() == 1)
+                    [&] { QVERIFY(ClickComboItem(e->cbbHYjibie, "金卡")); }();
                 e->Button1->click();
             }
             // Still open and empty for the next member.
-            shownCodes << e->edtCode->text() << e->edtName->text() << (e->rbFemale->isChecked() ? "女" : "男");
+            shownCodes << e->edtCode->text() << e->edtName->text() << (e->rbFemale->isChecked() ? "女" : "男")
+                       << e->cbbHYjibie->currentText();
             e->Button2->click();
             return d->result();
         });
         f.tbNew->click();
         QCOMPARE(script.seen, QStringList{"frmHYcltEdit"});
         QVERIFY(!navigatorShown && continuousShown);
-        QCOMPARE(shownCodes, (QStringList{"HY20261212001", "HY20261212001", "HY20261212002", "", "女"}));
+        QCOMPARE(shownCodes, (QStringList{"HY20261212001", "HY20261212001", "HY20261212002", "", "女", ""}));
+        QCOMPARE(db.dm().QueryString("select F_HYjibie||'|'||F_HYzhekou from t_client where F_name = '甲'"),
+                 QStringLiteral("金卡|8.5"));
+        QCOMPARE(db.dm().QueryString("select F_HYjibie||'|'||F_HYzhekou from t_client where F_name = '乙'"),
+                 QStringLiteral("|0.0"));
         QCOMPARE(codes(f.QryMain), (QStringList{"HY001", "HY20261212001", "HY20261212002"}));
         QCOMPARE(f.QryMain->asString("F_name"), QStringLiteral("乙")); // on the last row
         QCOMPARE(rec.count(), 0);
@@ -218,6 +228,7 @@ private Q_SLOTS:
     {
         MemberShop db;
         db.exec("insert into t_zheKou(F_code,F_name,F_rate) values('0001','金卡',8.5),('0002','银卡',9)");
+        db.exec("insert into t_code(F_name,F_type) values('普通会员','hytype'),('VIP会员','hytype')");
         db.member("HY001", "王芳", "2026-12-05");
         db.member("HY002", "李丽", "2026-12-06", "F_CSdate = '1988-04-02', F_sex = '男'");
         MessageRecorder rec;
@@ -228,22 +239,25 @@ private Q_SLOTS:
         QStringList seen;
         script.then([&](QDialog *d) {
             auto *e = qobject_cast<TfrmHYcltEdit *>(d);
-            d->show();
+            [&] { QVERIFY(ShowActive(d)); }();
             seen << e->windowTitle() << e->edtCode->text() << QString::number(e->dtpCSdate->checked())
                  << e->cbbHYjibie->currentText() << QString::number(e->rceHYzheKou->value());
             e->nbNext->click();
             seen << e->edtCode->text() << e->dtpCSdate->date().toString("yyyy-MM-dd")
                  << (e->rbMale->isChecked() ? "男" : "女");
             e->nbFirst->click();
-            // Choosing a level copies its rate.
-            e->cbbHYjibie->setFocus();
-            QApplication::processEvents();
-            const int i = e->cbbHYjibie->findText("银卡");
-            e->cbbHYjibie->setCurrentIndex(i);
-            Q_EMIT e->cbbHYjibie->activated(i);
+            // Choosing a level in its drop-down copies its rate; the type is chosen the same way.
+            [&] {
+                QVERIFY(ClickComboItem(e->cbbHYjibie, "银卡"));
+                QCOMPARE(e->cbbHYjibie->currentText(), QStringLiteral("银卡"));
+                QVERIFY(ClickComboItem(e->cbbType, "VIP会员"));
+                QCOMPARE(e->cbbType->currentText(), QStringLiteral("VIP会员"));
+            }();
             seen << QString::number(e->rceHYzheKou->value());
             e->edtName->setText("王芳芳");
-            e->Button1->click();
+            // Ctrl+S saves from inside the open level drop-down too.
+            e->cbbHYjibie->showPopup();
+            PressKey(Qt::Key_S, Qt::ControlModifier);
             return d->result();
         });
         f.QryMain->first();
@@ -251,6 +265,8 @@ private Q_SLOTS:
         QCOMPARE(seen,
                  (QStringList{"洗衣店会员档案 - 修改", "HY001", "0", "金卡", "9.5", "HY002", "1988-04-02", "男", "9"}));
         QCOMPARE(db.dm().QueryString("select F_name from t_client where F_code = 'HY001'"), QStringLiteral("王芳芳"));
+        QCOMPARE(db.dm().QueryString("select F_HYjibie||'|'||F_type from t_client where F_code = 'HY001'"),
+                 QStringLiteral("银卡|VIP会员"));
         QCOMPARE(db.dm().QueryFloat("select F_HYzhekou from t_client where F_code = 'HY001'"), 9.0);
         QCOMPARE(db.dm().QueryString("select F_CSdate from t_client where F_code = 'HY001'"),
                  QStringLiteral("1900-08-14"));
@@ -317,13 +333,12 @@ private Q_SLOTS:
         QStringList offered;
         script.then([&](QDialog *d) {
             auto *e = qobject_cast<TfrmHYcltEdit *>(d);
-            d->show();
-            e->cbbHYjibie->setFocus();
-            QApplication::processEvents();
+            [&] {
+                QVERIFY(ShowActive(d));
+                QVERIFY(ClickComboItem(e->cbbHYjibie, "旧级别"));
+            }();
             for (int i = 0; i < e->cbbHYjibie->count(); ++i)
                 offered << e->cbbHYjibie->itemText(i);
-            const int i = e->cbbHYjibie->findText("旧级别");
-            Q_EMIT e->cbbHYjibie->activated(i);
             e->Button1->click();
             return d->result();
         });
@@ -394,6 +409,9 @@ private Q_SLOTS:
         f.Button2->click();
         QCOMPARE(seen, (QStringList{"会员充值 - 新增", "HY001", "￥300.00", "0", "100"}));
         QCOMPARE(db.dm().QueryFloat("select F_YEprice from t_client where F_code = 'HY001'"), 420.0);
+        // The list's row shows the new balance at once.
+        QCOMPARE(f.QryMain->asString("F_code"), QStringLiteral("HY001"));
+        QCOMPARE(f.QryMain->asFloat("F_YEprice"), 420.0);
         QCOMPARE(f.QryCZrec->recordCount(), 2);
         QCOMPARE(f.QryCZrec->recNo(), 1); // the new recharge, last
         QCOMPARE(f.QryCZrec->asFloat("F_SKprice"), 100.0);

@@ -1,5 +1,6 @@
 // Re-wash, compensation and cancellation windows opened from the real board, driven offscreen
 // through the modal hook.
+#include "ClerkInput.h"
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
@@ -36,6 +37,7 @@ struct Counter : TempDb {
                            "F_YEprice = 100, F_XFnum = 7, F_XFprice = 1234.5, F_HYjifen = 120");
         Fixture::addOrder(*this, Other, "HY001", "o");
         Fixture::addOrder(*this, No, "HY001", lines, paid);
+        exec("insert into t_code(F_name,F_type) values('小李','empname'),('小王','empname')");
         frm.ApplyPermissions();
         frm.show();
         frm.RPClist->setCurrentWidget(frm.ti302);
@@ -133,7 +135,10 @@ private Q_SLOTS:
                 for (int r : rows)
                     tick(w->DBGridEh1, r);
                 w->ceTPprice->setValue(amount);
-                w->cbbTPemp->setCurrentText("小王");
+                [&] {
+                    QVERIFY(ShowActive(d));
+                    QVERIFY(ClickComboItem(w->cbbTPemp, "小王"));
+                }();
                 w->Memo1->setPlainText("领口破损");
                 w->Button3->click();
                 return d->result();
@@ -170,7 +175,10 @@ private Q_SLOTS:
             shown = QStringList{w->windowTitle(), w->edtCode->text(), w->ceSSprice->text(), w->rceJiFen->text(),
                                 w->dtpCXdate->date().toString(Qt::ISODate)};
             w->memCXmem->setPlainText("顾客不洗了");
-            w->cbbCXemp->setCurrentText("小王");
+            [&] {
+                QVERIFY(ShowActive(d));
+                QVERIFY(ClickComboItem(w->cbbCXemp, "小王"));
+            }();
             w->Button3->click();
             return d->result();
         });

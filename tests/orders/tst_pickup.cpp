@@ -173,12 +173,13 @@ private Q_SLOTS:
         QVERIFY(!db.frm->OpenOrderLines()->hasPendingChanges());
     }
 
-    // "单据打印": nothing without a tick; with two, exactly those two lines.
+    // "单据打印": nothing without a tick; with two, exactly those two lines, with their defects.
     void receiptListsTheTickedLines()
     {
         Counter db;
         QDir().mkpath(db.dir() + "Qr");
         QVERIFY(QFile::copy(CORVANE_RESOURCES "/Qr/frQYJDbillGL.fr3", db.dir() + "Qr/frQYJDbillGL.fr3"));
+        db.exec("update XYbillD set F_xiaci = '掉扣,污渍' where F_YWname = '西装'");
         db.openBoard();
         MessageRecorder rec;
         ModalScript script;
@@ -206,6 +207,7 @@ private Q_SLOTS:
                  qPrintable(printed));
         QVERIFY(printed.contains(No));
         QVERIFY(printed.contains("件数：2"));
+        QVERIFY(printed.contains("瑕疵：掉扣,污渍")); // each garment with its defects
         // Printing wrote nothing.
         QCOMPARE(db.inShop(), 3);
     }
@@ -242,7 +244,7 @@ private Q_SLOTS:
     }
 
     // Enter in the pick-up search: a receipt's number opens its order when the operator may
-    // pick up; a cancelled one is refused; other text searches.
+    // pick up; a cancelled or closed one is told; other text searches.
     void scanReceipt_data()
     {
         QTest::addColumn<QString>("typed");
@@ -255,8 +257,9 @@ private Q_SLOTS:
         QTest::newRow("open order") << No << true << QStringList{"frmQYJDbillGL"} << QStringList() << all << true;
         QTest::newRow("cancelled order") << "XY20261201002" << true << QStringList() << QStringList{"此订单已经撤消！"}
                                          << all << true;
-        QTest::newRow("closed order searches")
-            << "XY20261201003" << true << QStringList() << QStringList() << QStringList() << false;
+        QTest::newRow("closed order is told")
+            << "XY20261201003" << true << QStringList() << QStringList{"此订单已经取走！"} << all << true;
+        QTest::newRow("nothing found") << "XY2026" << true << QStringList() << QStringList() << QStringList() << false;
         QTest::newRow("member code searches")
             << "HY002" << true << QStringList() << QStringList() << QStringList{"XY20261201004"} << false;
         QTest::newRow("not permitted") << No << false << QStringList() << QStringList() << all << true;
@@ -293,6 +296,10 @@ private Q_SLOTS:
             QCOMPARE(shown, typed);
         QCOMPARE(column(db.frm->OpenOrders(), "F_code"), listed);
         QCOMPARE(db.frm->Edit2->text(), cleared ? QString() : typed);
+        // The totals are the current order's, empty when none is listed.
+        QCOMPARE(db.frm->lblJYcode2->text(), "交易单号：" + db.frm->CurrentOrderCode());
+        if (listed.isEmpty())
+            QCOMPARE(db.frm->lblSSprice2->text(), QStringLiteral("实收金额：￥0.00元"));
     }
 };
 

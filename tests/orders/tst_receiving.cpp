@@ -1,20 +1,25 @@
 // The receiving window with the garment picker, the line dialog and the payment window,
 // driven offscreen through the modal hook.
+#include "ClerkInput.h"
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
 #include "DateTimePicker.h"
 #include "OrderBoxes.h"
 #include "OrdersScreens.h"
+#include "ReportPreview.h"
 #include "Screens.h"
 #include "ShopRows.h"
 #include "uDLGaddYWinfo.h"
+#include "uDLGselectCheckStr.h"
 #include "uDLGxysfGL.h"
 #include "uDLGyiwuXZ.h"
 #include "ufrmMain.h"
 #include "ufrmSQYWbillGL.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +93,25 @@ struct Counter : TempDb {
 };
 
 TfrmSQYWbillGL *receiving(QDialog *d) { return qobject_cast<TfrmSQYWbillGL *>(d); }
+
+// The shipped receiving receipt, in the test's program folder.
+void installReceipt(TempDb &db)
+{
+    QDir().mkpath(db.dir() + "Qr");
+    QFile::copy(CORVANE_RESOURCES "/Qr/frSQYWbillGL.fr3", db.dir() + "Qr/frSQYWbillGL.fr3");
+}
+
+// What a print preview shows, as text.
+QString previewText(QDialog *d, TempDb &db)
+{
+    auto *preview = qobject_cast<ReportPreview *>(d);
+    const QString file = db.dir() + "receipt.txt";
+    QFile::remove(file);
+    QFile f(file);
+    if (!preview || !preview->exportTo(file, "txt") || !f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
 } // namespace
 
 class TestReceiving : public QObject {
@@ -138,16 +162,25 @@ private Q_SLOTS:
     void pickedLinePaidAtPickUp()
     {
         Counter db;
+        db.exec("insert into t_YWcode(F_code,F_name,F_flag) values('01','白色',4),('02','黑色',4),('03','雅戈尔',2);"
+                "insert into t_code(F_name,F_type) values('B01','YWguahao'),('B02','YWguahao'),"
+                "('小王','empname'),('小李','empname')");
         MessageRecorder rec;
+        rec.defaultAnswer = 2; // no receipt
         ModalScript script;
         double shownTotal = 0, garments = 0, due = 0;
         QStringList offeredAfter;
         script.then([&](QDialog *d) {
             auto *w = receiving(d);
+            [&] { QVERIFY(ShowActive(d)); }();
             w->btnAdd->click();
             garments = w->rceYWnum->value();
             due = w->ceYSprice->value();
             w->cbZFflag->setChecked(true);
+            [&] {
+                QVERIFY(ClickComboItem(w->cbbEmpName, "小李"));
+                QCOMPARE(w->cbbEmpName->currentText(), QStringLiteral("小李"));
+            }();
             w->Button3->click();
             return d->result();
         });
@@ -162,30 +195,163 @@ private Q_SLOTS:
         });
         script.then([&](QDialog *d) {
             auto *l = qobject_cast<TDLGaddYWinfo *>(d);
+            [&] {
+                QVERIFY(ShowActive(d));
+                // Colour and brand from their drop-downs, the hanger number by the keys.
+                QVERIFY(ClickComboItem(l->cbbYanse, "黑色"));
+                QVERIFY(ClickComboItem(l->cbbPinPai, "雅戈尔"));
+                QVERIFY(ChooseComboItemByKeys(l->cbbYWguahao, "B02"));
+                QCOMPARE(l->cbbYanse->currentText() + l->cbbPinPai->currentText() + l->cbbYWguahao->currentText(),
+                         QStringLiteral("黑色雅戈尔B02"));
+            }();
             l->rceAmount->setValue(3);
             shownTotal = l->ceTotalPrice->value();
             l->ceTotalPrice->setValue(55);
-            l->cbbYanse->setCurrentText(" 黑色 ");
             l->Button1->click();
             return d->result();
         });
         db.receive("HY001");
         QCOMPARE(script.seen, (QStringList{"frmSQYWbillGL", "DLGyiwuXZ", "DLGaddYWinfo"}));
-        QCOMPARE(rec.count(), 0);
+        QCOMPARE(rec.texts(), QStringList{"是否打印收衣单据？"});
         QCOMPARE(shownTotal, 60.0);
         QCOMPARE(offeredAfter, (QStringList{"000002", "000003"}));
         QCOMPARE(garments, 3.0);
         QCOMPARE(due, 55.0);
-        QCOMPARE(db.dm().ScalarText("select F_code||'|'||F_YWcode||'|'||F_yanse||'|'||F_price||'|'||F_rate||'|'||"
-                                    "F_amount||'|'||F_totalprice from XYbillD"),
-                 QString("XY20261212001|000001|黑色|25.0|0.8|3.0|55.0"));
+        QCOMPARE(db.dm().ScalarText("select F_code||'|'||F_YWcode||'|'||F_yanse||'|'||F_pinPai||'|'||F_YWguahao||'|'||"
+                                    "F_price||'|'||F_rate||'|'||F_amount||'|'||F_totalprice from XYbillD"),
+                 QString("XY20261212001|000001|黑色|雅戈尔|B02|25.0|0.8|3.0|55.0"));
         QCOMPARE(db.dm().ScalarText("select F_IFzf||'|'||F_XJ||'|'||F_K||'|'||F_SSprice||'|'||F_YHprice||'|'||"
-                                    "F_YWnum||'|'||F_YSprice from XYbillM"),
-                 QString("未付款|0.0|0.0|0.0|0.0|3|55.0"));
+                                    "F_YWnum||'|'||F_YSprice||'|'||F_empName from XYbillM"),
+                 QString("未付款|0.0|0.0|0.0|0.0|3|55.0|小李"));
         QCOMPARE(db.dm().ScalarInt("select F_XFnum from t_client where F_code = 'HY001'"), 7);
         // The board reads its lists again and stands on the new order.
         QCOMPARE(db.board.refreshed, 1);
         QCOMPARE(db.board.orders.asString("F_code"), No1);
+    }
+
+    // The picker by the keyboard: Enter in the type list goes to the catalogue as filtered,
+    // Enter or Space on a row chooses it, Tab leaves a list.
+    void pickerByKeys()
+    {
+        Counter db;
+        MessageRecorder rec;
+        ModalScript script;
+        QStringList seen;
+        script.then([&](QDialog *d) {
+            auto *p = qobject_cast<TDLGyiwuXZ *>(d);
+            [&] {
+                QVERIFY(ShowActive(d));
+                p->vleList->setFocus(Qt::TabFocusReason);
+                PressKey(Qt::Key_Down); // "干洗"
+                PressKey(Qt::Key_Return);
+                QCOMPARE(Focused(), static_cast<QWidget *>(p->DBGridEh1));
+            }();
+            seen << column(p->Catalogue(), "F_code").join(',');
+            PressKey(Qt::Key_Return); // the line dialog for 000001
+            PressKey(Qt::Key_Space);  // and for 000003, left first now
+            seen << column(p->Catalogue(), "F_code").join(',') << column(p->Chosen(), "F_YWcode").join(',');
+            PressKey(Qt::Key_Tab);
+            PressKey(Qt::Key_Tab);
+            seen << Focused()->objectName();
+            return QDialog::Rejected;
+        });
+        for (int i = 0; i < 2; ++i)
+            script.then([&](QDialog *d) {
+                auto *l = qobject_cast<TDLGaddYWinfo *>(d);
+                seen << l->lblYWcode->text();
+                l->Button1->click();
+                return d->result();
+            });
+        TDLGyiwuXZ picker(nullptr, &db.board.lines, No1);
+        picker.Execute();
+        QCOMPARE(seen, (QStringList{"000001,000003", "000001", "000003", "", "000001,000003", "BitBtn4"}));
+        QCOMPARE(rec.count(), 0);
+    }
+
+    // "单据打印" before the save: the header is the order being received as the window shows
+    // it (not the order the board's list stands on), the count the window's, the lines with
+    // their defects.
+    void receiptBeforeSaveIsTheOrderBeingReceived()
+    {
+        Counter db;
+        installReceipt(db);
+        Fixture::addOrder(db, "XY20261201001", "HY001", "o", false);
+        db.board.RefreshAfterSave(); // the board's list stands on that older order
+        MessageRecorder rec;
+        ModalScript script;
+        QString printed;
+        script.then([&](QDialog *d) {
+            auto *w = receiving(d);
+            db.addLine("000001", 26, 2.6);
+            db.addLine("000002", 20, 2);
+            db.board.lines.edit();
+            db.board.lines.setValue("F_xiaci", "破洞,污渍");
+            db.board.lines.post();
+            w->RecomputeTotals();
+            w->edtKHphone->setText("13900001111");
+            w->btnPrint->click();
+            return QDialog::Rejected;
+        });
+        script.then([&](QDialog *d) {
+            printed = previewText(d, db);
+            return QDialog::Rejected;
+        });
+        db.receive("HY001");
+        QCOMPARE(script.seen, (QStringList{"frmSQYWbillGL", "frxPreview"}));
+        for (const char *expected : {"单号：XY20261212001", "会员：HY001  林小雨", "电话：13900001111",
+                                     "取衣日期：2026-12-13", "付款状态：未付款", "件数：5", "瑕疵：破洞,污渍"})
+            QVERIFY2(printed.contains(QString::fromUtf8(expected)), qPrintable(expected + QString("\n") + printed));
+        QVERIFY(!printed.contains("XY20261201001"));
+        QCOMPARE(db.count("XYbillM"), 1); // printing stored nothing
+        QCOMPARE(rec.count(), 0);
+    }
+
+    // After the save the clerk is asked; "是" prints the stored order with its number,
+    // payment state and amounts, and the window closes; "否" prints nothing.
+    void receiptAfterSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("print") << 1;
+        QTest::newRow("no receipt") << 2;
+    }
+    void receiptAfterSave()
+    {
+        QFETCH(int, answer);
+        Counter db;
+        installReceipt(db);
+        Fixture::addOrder(db, No1, "HY001", "o"); // the shown number is taken meanwhile
+        MessageRecorder rec;
+        rec.answer(answer);
+        ModalScript script;
+        QString printed;
+        script.then([&](QDialog *d) {
+            auto *w = receiving(d);
+            db.addLine("000003", 80);
+            w->RecomputeTotals();
+            w->Button3->click();
+            return d->result();
+        });
+        script.then([&](QDialog *d) {
+            auto *p = qobject_cast<TDLGxysfGL *>(d);
+            p->ceSKprice->setValue(80);
+            p->Button1->click();
+            return d->result();
+        });
+        script.then([&](QDialog *d) {
+            printed = previewText(d, db);
+            return QDialog::Rejected;
+        });
+        db.receive("HY001");
+        QCOMPARE(rec.texts(), QStringList{"是否打印收衣单据？"});
+        QCOMPARE(db.count("XYbillM"), 2);
+        if (answer != 1) {
+            QCOMPARE(script.seen, (QStringList{"frmSQYWbillGL", "DLGxysfGL"}));
+            return;
+        }
+        QCOMPARE(script.seen, (QStringList{"frmSQYWbillGL", "DLGxysfGL", "frxPreview"}));
+        for (const char *expected : {"单号：XY20261212002", "收衣日期：2026-12-12 15:30", "付款状态：已付款", "件数：1",
+                                     "应收：80.00", "实收：80.00", "储值卡：80.00"})
+            QVERIFY2(printed.contains(QString::fromUtf8(expected)), qPrintable(expected + QString("\n") + printed));
     }
 
     void pointsAtRateZero()
@@ -209,6 +375,8 @@ private Q_SLOTS:
     void cardPaymentPreselectedAndTaken()
     {
         Counter db;
+        MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         bool card = false, choice = false;
         script.then([&](QDialog *d) {
@@ -275,6 +443,7 @@ private Q_SLOTS:
     {
         Counter db;
         MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         double change = 0;
         script.then([&](QDialog *d) {
@@ -295,7 +464,7 @@ private Q_SLOTS:
             return d->result();
         });
         db.receive("000000");
-        QCOMPARE(rec.texts(), QStringList{"收款金额不等于实收金额，请查正！"});
+        QCOMPARE(rec.texts(), (QStringList{"收款金额不等于实收金额，请查正！", "是否打印收衣单据？"}));
         QCOMPARE(change, 5.0);
         QCOMPARE(db.dm().ScalarText("select F_XJ||'|'||F_YHprice||'|'||F_SSprice||'|'||F_KHname from XYbillM"),
                  QString("45.0|5.0|45.0|散客"));
@@ -327,6 +496,8 @@ private Q_SLOTS:
     void numberTakenMeanwhileSavesUnderNext()
     {
         Counter db;
+        MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         script.then([&](QDialog *d) {
             auto *w = receiving(d);
@@ -349,6 +520,7 @@ private Q_SLOTS:
         Counter db;
         db.exec("CREATE TRIGGER t_fail BEFORE UPDATE ON t_client BEGIN SELECT RAISE(ABORT, 'disk'); END");
         MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         int linesKept = 0;
         script.then([&](QDialog *d) {
@@ -370,7 +542,8 @@ private Q_SLOTS:
                 return d->result();
             });
         db.receive("HY001");
-        QCOMPARE(rec.messages, (QList<QPair<QString, int>>{{"保存失败，请检测数据库连接！", 3}}));
+        QCOMPARE(rec.messages,
+                 (QList<QPair<QString, int>>{{"保存失败，请检测数据库连接！", 3}, {"是否打印收衣单据？", 1}}));
         QCOMPARE(linesKept, 2);
         QCOMPARE(db.count("XYbillM"), 1);
         QCOMPARE(db.count("XYbillD"), 2);
@@ -519,6 +692,8 @@ private Q_SLOTS:
         frm.ApplyPermissions();
         frm.show();
         frm.ShowMember("HY001");
+        MessageRecorder rec;
+        rec.defaultAnswer = 2;
         ModalScript script;
         script.then([&](QDialog *d) {
             auto *w = receiving(d);
@@ -540,6 +715,141 @@ private Q_SLOTS:
         QCOMPARE(frm.ReceivingOrders()->recordCount(), 2);
         QCOMPARE(frm.ReceivingOrders()->asString("F_code"), No1);
         QCOMPARE(column(frm.ReceivingLines(), "F_YWcode"), QStringList{"000002"});
+    }
+
+    // One whole intake by key presses only, from the board: the member by code, three
+    // garments each with a colour from its drop-down and defects from their list, the
+    // employee, payment by card, save and the receipt.
+    void wholeIntakeByKeys()
+    {
+        Counter db;
+        RegisterOrdersScreens();
+        installReceipt(db);
+        db.exec("update t_client set F_YEprice = 500 where F_code = 'HY001';"
+                "insert into t_YWcode(F_code,F_name,F_flag) values('01','白色',4),('02','黑色',4),('03','灰色',4),"
+                "('11','破洞',3),('12','污渍',3),('13','掉扣',3);"
+                "insert into t_code(F_name,F_type) values('小王','empname'),('小李','empname')");
+        TfrmMain frm;
+        frm.ApplyPermissions();
+        QVERIFY(ShowActive(&frm));
+        MessageRecorder rec; // answers "是" to the print question, as Enter on its default button
+        ModalScript script;
+        QStringList trail; // where the keys went
+        auto press = [](int key, int times = 1, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            for (int i = 0; i < times; ++i)
+                PressKey(key, m);
+        };
+        QString printed;
+
+        script.then([&](QDialog *d) { // the receiving window: garments, employee, Alt+S
+            if (!ShowActive(d))
+                return int(QDialog::Rejected);
+            trail << FocusedName();
+            press(Qt::Key_Return); // 添加衣物
+            trail << FocusedName();
+            press(Qt::Key_Tab, 2, Qt::ShiftModifier); // back over the remarks to the employee
+            trail << FocusedName();
+            press(Qt::Key_Down, 1, Qt::AltModifier);
+            press(Qt::Key_Home);
+            press(Qt::Key_Down);
+            press(Qt::Key_Return); // 小李
+            press(Qt::Key_S, 1, Qt::AltModifier);
+            // The button shows itself pressed a moment before it acts.
+            (void)QTest::qWaitFor([d] { return !d->isVisible(); }, 5000);
+            return d->result();
+        });
+        script.then([&](QDialog *d) { // the picker: to the catalogue, three items, 确定
+            if (!ShowActive(d))
+                return int(QDialog::Rejected);
+            trail << FocusedName();
+            press(Qt::Key_Return, 3); // past the filter boxes to the type list
+            trail << FocusedName();
+            press(Qt::Key_Return); // into the catalogue
+            trail << FocusedName();
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+            press(Qt::Key_Space);
+            trail << FocusedName();
+            press(Qt::Key_Tab, 3);
+            trail << FocusedName();
+            press(Qt::Key_Return);
+            return d->result();
+        });
+        for (int garment = 0; garment < 3; ++garment) {
+            script.then([&, garment](QDialog *d) { // the line dialog
+                if (!ShowActive(d))
+                    return int(QDialog::Rejected);
+                trail << FocusedName();
+                press(Qt::Key_Down, 1, Qt::AltModifier); // the colours
+                press(Qt::Key_Home);
+                press(Qt::Key_Down, garment);
+                press(Qt::Key_Return);
+                press(Qt::Key_Return, 3); // 附件, 品牌, 瑕疵
+                press(Qt::Key_Tab);       // the "..." of the defects
+                trail << FocusedName();
+                press(Qt::Key_Return);
+                press(Qt::Key_Tab); // 挂号
+                press(Qt::Key_Return, 6);
+                trail << FocusedName();
+                press(Qt::Key_Return); // 确定
+                return d->result();
+            });
+            script.then([&, garment](QDialog *d) { // the defects: tick one or two, 确定
+                if (!ShowActive(d))
+                    return int(QDialog::Rejected);
+                press(Qt::Key_Home); // 破洞 污渍 / 掉扣, two to a row
+                if (garment == 1)
+                    press(Qt::Key_Right);
+                if (garment == 2)
+                    press(Qt::Key_Down);
+                press(Qt::Key_Space);
+                if (garment == 0) {
+                    press(Qt::Key_Right);
+                    press(Qt::Key_Space);
+                }
+                press(Qt::Key_Return); // on to 确定
+                press(Qt::Key_Return);
+                return d->result();
+            });
+        }
+        script.then([&](QDialog *d) { // payment: the card is offered; the amount typed, 确定
+            if (!ShowActive(d))
+                return int(QDialog::Rejected);
+            trail << FocusedName();
+            press(Qt::Key_A, 1, Qt::ControlModifier);
+            QTest::keyClicks(Focused(), "110");
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+            return d->result();
+        });
+        script.then([&](QDialog *d) {
+            printed = previewText(d, db);
+            return QDialog::Rejected;
+        });
+
+        frm.Edit1->setFocus(Qt::ActiveWindowFocusReason); // where the clerk starts
+        QTest::keyClicks(Focused(), "HY001");
+        press(Qt::Key_Return);
+        QCOMPARE(frm.lblHYname->text(), QStringLiteral("林小雨"));
+        press(Qt::Key_F5);
+
+        QCOMPARE(script.seen,
+                 (QStringList{"frmSQYWbillGL", "DLGyiwuXZ", "DLGaddYWinfo", "DLGselectCheckStr", "DLGaddYWinfo",
+                              "DLGselectCheckStr", "DLGaddYWinfo", "DLGselectCheckStr", "DLGxysfGL", "frxPreview"}));
+        QCOMPARE(trail, (QStringList{"btnAdd", "edtCode", "vleList", "DBGridEh1", "cbbYanse", "sbXiaCi", "Button1",
+                                     "cbbYanse", "sbXiaCi", "Button1", "cbbYanse", "sbXiaCi", "Button1", "DBGridEh1",
+                                     "BitBtn1", "btnAdd", "cbbEmpName", "ceSKprice"}));
+        QCOMPARE(rec.texts(), QStringList{"是否打印收衣单据？"});
+        QCOMPARE(db.dm().ScalarText("select F_code||'|'||F_KHcode||'|'||F_empName||'|'||F_IFzf||'|'||F_K||'|'||"
+                                    "F_XJ||'|'||F_YWnum from XYbillM"),
+                 QString("XY20261212001|HY001|小李|已付款|110.0|0.0|3"));
+        QCOMPARE(db.dm().TextColumn("select F_YWcode||'|'||F_yanse||'|'||F_xiaci from XYbillD order by F_ID"),
+                 (QStringList{"000001|白色|破洞,污渍", "000002|黑色|污渍", "000003|灰色|掉扣"}));
+        QCOMPARE(db.balance(), 390.0);
+        for (const char *expected : {"单号：XY20261212001", "会员：HY001  林小雨", "付款状态：已付款", "件数：3",
+                                     "储值卡：110.00", "瑕疵：破洞,污渍", "瑕疵：掉扣"})
+            QVERIFY2(printed.contains(QString::fromUtf8(expected)), qPrintable(expected + QString("\n") + printed));
+        QCOMPARE(frm.ReceivingOrders()->asString("F_code"), No1);
     }
 
     void action301OpensReceiving()

@@ -9,6 +9,7 @@
 #include "uFrmOperLogin.h"
 #include "ufrmModPass.h"
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -224,11 +225,19 @@ private Q_SLOTS:
         QCOMPARE(boxes, 6);
     }
 
+    // No title-bar buttons on any desktop: the dialog has no title bar of the window
+    // manager's and shows its caption itself; Alt+F4 does nothing.
     void windowCloseIsSwallowed()
     {
         TempDb db;
         TfrmOperLogin dlg(TfrmOperLogin::StartUp, nullptr);
         dlg.show();
+        QVERIFY(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
+        for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                      Qt::WindowMaximizeButtonHint})
+            QVERIFY(!dlg.windowFlags().testFlag(button));
+        QVERIFY(dlg.lblCaption->isVisible());
+        QCOMPARE(dlg.lblCaption->text(), QStringLiteral("登录窗口"));
         QVERIFY(!dlg.close()); // Alt+F4 and the title bar's close
         QVERIFY(dlg.isVisible());
     }

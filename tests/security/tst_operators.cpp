@@ -1,3 +1,4 @@
+#include "ClerkInput.h"
 #include "Connection.h"
 #include "DBGridEh.h"
 #include "Dataset.h"
@@ -66,7 +67,7 @@ private Q_SLOTS:
         MessageRecorder rec;
         TFrmLimitGl f(0);
         QSignalSpy saved(&f, &TFrmLimitGl::saved);
-        f.show();
+        QVERIFY(ShowActive(&f));
         QCOMPARE(f.clbLimits->count(), 34); // the offered catalogue
         f.cbbName->setFocus();
         QApplication::processEvents();
@@ -76,7 +77,8 @@ private Q_SLOTS:
         f.btnClear->click();
         QVERIFY(f.CheckedPermissions().isEmpty());
 
-        f.cbbName->setEditText(QStringLiteral(" 张三 "));
+        QVERIFY(ClickComboItem(f.cbbName, QStringLiteral("张三")));
+        QCOMPARE(f.cbbName->currentText(), QStringLiteral("张三"));
         f.edtPassWord->setText(QStringLiteral(" p "));
         f.edtPassWord1->setText(QStringLiteral(" p "));
         f.memMem->setPlainText(QStringLiteral("早班"));

@@ -1,3 +1,4 @@
+#include "ClerkInput.h"
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DateTimePicker.h"
@@ -96,8 +97,7 @@ private Q_SLOTS:
     void dropDownsRefillOnEntryAndKeepTypedText()
     {
         TfrmRZlistGL frm;
-        frm.show();
-        QApplication::setActiveWindow(&frm);
+        QVERIFY(ShowActive(&frm));
         frm.cbbEmpName->setFocus();
         QTRY_COMPARE(frm.cbbEmpName->count(), 4);
         // What is typed stays what was typed, though a listed text begins with it.
@@ -108,6 +108,13 @@ private Q_SLOTS:
         for (QChar c : QStringLiteral("操作员"))
             QTest::sendKeyEvent(QTest::Click, frm.cbbOperType, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QCOMPARE(frm.cbbOperType->currentText(), QStringLiteral("操作员"));
+        // Items chosen in the drop-downs, by the mouse and by the keys, stay and filter.
+        frm.dtpFromDate->setChecked(false);
+        QVERIFY(ClickComboItem(frm.cbbEmpName, QStringLiteral("张三")));
+        QVERIFY(ChooseComboItemByKeys(frm.cbbOperType, QStringLiteral("会员充值！")));
+        QCOMPARE(frm.cbbEmpName->currentText() + frm.cbbOperType->currentText(), QStringLiteral("张三会员充值！"));
+        frm.tbQuery->click();
+        QCOMPARE(column(frm.QryTable, QStringLiteral("F_EmpName")), QStringList{"张三"});
     }
 
     void everyColumnSorts()

@@ -1,4 +1,5 @@
 // The list screens driven offscreen on a small shop.
+#include "ClerkInput.h"
 #include "Clock.h"
 #include "DBGridEh.h"
 #include "DateTimePicker.h"
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 #include "ufrmWQYWawoke.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -224,6 +226,33 @@ private Q_SLOTS:
         QCOMPARE(frm.QryTable->recordCount(), 2);
         const int r = row(frm.QryTable, QStringLiteral("M002"));
         QCOMPARE(frm.DBGridEh1->cellColors(r, 0).text, QColor(Qt::red));
+    }
+
+    // The service type and the member type are chosen from their drop-downs and filter the list.
+    void typeBoxesFromTheirDropDowns()
+    {
+        db->exec(QStringLiteral("insert into t_code(F_name,F_type) values('干洗','fwtype'),('水洗','fwtype'),"
+                                "('普通会员','hytype'),('VIP会员','hytype');"
+                                "update XYbillD set F_FWtype = '干洗' where F_YWcode = 'B-2';"
+                                "update t_client set F_type = 'VIP会员' where F_code = 'M002';"
+                                "insert into t_CZrec(F_code,F_name,F_mainID,F_date,F_SKprice,F_SJprice,F_memo1) "
+                                "select F_code,F_name,F_ID,'2024-05-01 20:15:00',100,120,'' from t_client "
+                                "where F_code like 'M%'"));
+        TfrmSQYWdetailTJ lines;
+        QVERIFY(ShowActive(&lines));
+        QVERIFY(ClickComboItem(lines.cbbFWtype, QStringLiteral("干洗")));
+        QCOMPARE(lines.cbbFWtype->currentText(), QStringLiteral("干洗"));
+        lines.tbQuery->click();
+        QCOMPARE(column(lines.QryTable, QStringLiteral("F_YWcode")), QStringList{"B-2"});
+        lines.close();
+
+        TfrmHYCZdetailTJ recharges;
+        QVERIFY(ShowActive(&recharges));
+        recharges.cbFlag->setChecked(true);
+        QVERIFY(ChooseComboItemByKeys(recharges.cbbType, QStringLiteral("VIP会员")));
+        QCOMPARE(recharges.cbbType->currentText(), QStringLiteral("VIP会员"));
+        recharges.tbQuery->click();
+        QCOMPARE(column(recharges.QryTable, QStringLiteral("F_code")), QStringList{"M002"});
     }
 
     void cancelledOnlyInItsList()

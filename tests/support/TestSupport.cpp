@@ -12,7 +12,7 @@ MessageRecorder::MessageRecorder() : m_previous(CurrentMessageSink())
 {
     SetMessageSink([this](const QString &text, int kind) {
         messages.append({text, kind});
-        if (kind != MessQuestion)
+        if (kind != MessQuestion && kind != MessSystemQuestion)
             return 0;
         if (!m_answers.empty()) {
             const int a = m_answers.front();

@@ -3,8 +3,9 @@
 
 // The program's application object. Its notify() is the last net: a fault that no handler
 // caught is shown as an error (kind 3) and the program goes on.
-// Loads Qt's own Chinese texts (file dialogs, print dialogs, standard buttons). Returns
-// false when the translation files are missing; the dialogs then stay in English.
+// Qt's own texts in Chinese: the locale (calendars, sizes) and Qt's translations (file, font
+// and print dialogs, standard buttons). Returns false when the translation files are
+// missing; the dialogs' captions then stay in English.
 bool InstallQtTranslations();
 
 class TApplication : public QApplication {

@@ -1,6 +1,25 @@
 #include "DateTimePicker.h"
 #include "DateText.h"
+#include <QEvent>
 #include <QHBoxLayout>
+
+namespace {
+// The mouse wheel changes a date only in the box the clerk is in, never while scrolling past.
+class WheelOnlyWithFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel && !static_cast<QWidget *>(watched)->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+} // namespace
 
 TDateTimePicker::TDateTimePicker(QWidget *parent, bool withTickBox) : QWidget(parent)
 {
@@ -19,11 +38,15 @@ TDateTimePicker::TDateTimePicker(QWidget *parent, bool withTickBox) : QWidget(pa
     m_edit = new QDateTimeEdit(this);
     m_edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_edit->setCalendarPopup(true);
+    m_edit->setFocusPolicy(Qt::StrongFocus);
+    m_edit->installEventFilter(new WheelOnlyWithFocus(m_edit));
     lay->addWidget(m_edit, 1);
     connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, &TDateTimePicker::changed);
     if (m_box)
         m_edit->setEnabled(false);
-    setFocusProxy(m_edit);
+    // Tab and Enter come to the tick first (else it could not be reached from the keyboard),
+    // then to the date while it is ticked.
+    setFocusProxy(m_box ? static_cast<QWidget *>(m_box) : m_edit);
 }
 
 void TDateTimePicker::setChecked(bool on)

@@ -31,7 +31,17 @@ void DispFormPos(QWidget *window, int mode)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
         return;
     }
-    window->adjustSize();
+    // A window sized by its design keeps that size; one without a size takes what its
+    // contents ask for. Either way it fits the screen, frame included.
+    if (window->testAttribute(Qt::WA_Resized))
+        window->resize(window->size().expandedTo(window->minimumSizeHint()));
+    else
+        window->adjustSize();
+    window->winId();
+    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && g_main && g_main != window && g_main->isVisible() && g_main->windowHandle())
+        frame = g_main->windowHandle()->frameMargins();
+    window->resize(window->size().boundedTo(avail.marginsRemoved(frame).size()));
     QRect area = (g_main && g_main->isVisible() && g_main != window) ? g_main->frameGeometry() : avail;
     QRect g = window->frameGeometry();
     g.moveCenter(area.center());

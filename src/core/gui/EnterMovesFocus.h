@@ -6,6 +6,8 @@
 class EnterMovesFocus : public QObject {
 public:
     explicit EnterMovesFocus(QWidget *window);
+    // The next control of the window's tab order that is a box or a push button.
+    static void MoveToNextControl(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,8 @@
 #include "GridOps.h"
 #include "DBGridEh.h"
 #include "DataDm.h"
+#include "DispFormPos.h"
+#include "GridDefaults.h"
 #include "GridDefaultsGui.h"
 #include "GridExport.h"
 #include "GridLayoutStore.h"
@@ -26,8 +28,11 @@ void LoadGridLayout(TdmData &dm, DBGridEh *grid, const QString &name)
         if (cols.isEmpty())
             return;
         grid->clearColumns();
-        for (const GridColumnDef &c : cols)
+        for (GridColumnDef c : cols) {
+            // Member and document numbers stay whole, whatever narrower width was stored.
+            c.width = std::max(c.width, WholeCodeWidth(name, c.field));
             AddLayoutColumn(grid, c);
+        }
     } catch (const DbError &) {
         ShowMess(DmText::OperFailed, MessError);
     }
@@ -105,6 +110,8 @@ void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString 
     QPrintPreviewDialog preview(&printer, grid->window());
     preview.setObjectName(QStringLiteral("pDBGgridPreview"));
     preview.setWindowTitle(title);
+    // The whole screen, so its tool bar shows every button, 打印 included, at 1024 wide.
+    DispFormPos(&preview, 0);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [grid, job](QPrinter *p) { PaintGrid(p, grid, job); });
     ExecModal(&preview);

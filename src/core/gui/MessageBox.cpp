@@ -20,6 +20,16 @@ void InstallMessageBoxSink()
             box.exec();
             return box.clickedButton() == yes ? 1 : 2;
         }
+        case MessSystemQuestion: {
+            box.setWindowTitle(QStringLiteral("系统提示"));
+            box.setIcon(QMessageBox::Question);
+            QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+            box.setDefaultButton(ok);
+            box.setEscapeButton(cancel);
+            box.exec();
+            return box.clickedButton() == ok ? 1 : 2;
+        }
         case MessWarning:
             box.setWindowTitle(QStringLiteral("警告"));
             box.setIcon(QMessageBox::Warning);

@@ -2,12 +2,13 @@
 #include "Barcode.h"
 #include "DataDm.h"
 #include "Dataset.h"
+#include "DispFormPos.h"
 #include "PubUnit.h"
 #include "ReportDesigner.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
-#include "XmlNode.h"
 #include "SupportLib.h"
+#include "XmlNode.h"
 #include "gui/Modal.h"
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,21 @@ bool TfrxReport::SetText(const QString &memoName, const QString &text)
         m->removeAttr(QLatin1String(old));
     m->setAttr(QStringLiteral("Text"), text);
     return true;
+}
+
+bool TfrxReport::SetVisible(const QString &objectName, bool visible)
+{
+    if (!m_root)
+        return false;
+    for (XmlNode *c : m_root->elements()) {
+        if (!isPage(c))
+            continue;
+        if (XmlNode *n = c->findByName(objectName)) {
+            n->setAttr(QStringLiteral("Visible"), visible ? QStringLiteral("True") : QStringLiteral("False"));
+            return true;
+        }
+    }
+    return false;
 }
 
 QString TfrxReport::Text(const QString &memoName) const
@@ -196,7 +212,8 @@ static void unsupportedBarcodes(const XmlNode *n, QStringList &out)
     if (n->isElement() && (n->name().compare(QLatin1String("TfrxBarCodeView"), Qt::CaseInsensitive) == 0 ||
                            n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0)) {
         const bool twoD = n->name().compare(QLatin1String("Tfrx2DBarCodeView"), Qt::CaseInsensitive) == 0;
-        const QString type = n->attr(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode128"));
+        const QString type =
+            n->attr(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode128"));
         if (!Barcode::isSupported(type))
             out.append(QStringLiteral("%1（%2）").arg(n->attr(QStringLiteral("Name")), type));
     }
@@ -221,6 +238,9 @@ int TfrxReport::DesignReport(QWidget *parent)
                      unsupported.join(QLatin1Char('\n')),
                  MessWarning);
     ReportDesigner designer(this, parent);
+    // The whole screen, whatever its size: its designed size is more than a small counter
+    // screen holds.
+    DispFormPos(&designer, 0);
     return ExecModal(&designer);
 }
 
@@ -235,8 +255,8 @@ QStringList TfrxReport::BoundAliases() const
     // Under the template's own names, so that inserted fields match the rest of its texts.
     const ReportEngine::DatasetNames names = ReportEngine::templateDatasets(m_root.get());
     QStringList out;
-    for (const auto &[role, name] : {std::pair{QStringLiteral("frxDM"), names.master},
-                                     std::pair{QStringLiteral("frxDD"), names.detail}}) {
+    for (const auto &[role, name] :
+         {std::pair{QStringLiteral("frxDM"), names.master}, std::pair{QStringLiteral("frxDD"), names.detail}}) {
         ReportSource *s = Source(role);
         if (s)
             out.append(!name.isEmpty() && Source(name) == s ? name : role);
@@ -304,18 +324,21 @@ static bool loadOrTell(TfrxReport &report, const QString &path)
 {
     if (report.LoadFromFile(path) || report.LoadError().isEmpty())
         return true;
-    ShowMess(QStringLiteral("报表模板无法读取：%1\n%2").arg(QDir::toNativeSeparators(path), report.LoadError()), MessError);
+    ShowMess(QStringLiteral("报表模板无法读取：%1\n%2").arg(QDir::toNativeSeparators(path), report.LoadError()),
+             MessError);
     return false;
 }
 
 void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail, const QMap<QString, QString> &texts,
-                     ReportRange masterRange, QWidget *parent)
+                     ReportRange masterRange, QWidget *parent, const QStringList &hidden)
 {
     TfrxReport report;
     if (!loadOrTell(report, ReportFilePath(fileName)))
         return;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
         report.SetText(it.key(), it.value());
+    for (const QString &name : hidden)
+        report.SetVisible(name, false);
     bind(report, master, detail, masterRange);
     report.ShowReport(parent);
     unbind();

@@ -35,6 +35,8 @@ public:
     // template has no box of that name.
     bool SetText(const QString &memoName, const QString &text);
     QString Text(const QString &memoName) const;
+    // Shows or hides the named band or object; false when the template has none of that name.
+    bool SetVisible(const QString &objectName, bool visible);
 
     // Binds a dataset under "frxDM" or "frxDD"; null unbinds.
     void SetDataset(const QString &alias, Dataset *ds, ReportRange range = ReportRange::AllRows);
@@ -84,8 +86,8 @@ private:
     QString m_fileName;
     QString m_loadError;
     QString m_prepareError;
-    QHash<QString, ReportSource *> m_sources;                  // by lower-case alias
-    QHash<QString, std::shared_ptr<ReportSource>> m_owned;     // sources made for datasets
+    QHash<QString, ReportSource *> m_sources;              // by lower-case alias
+    QHash<QString, std::shared_ptr<ReportSource>> m_owned; // sources made for datasets
     QHash<QString, QVariant> m_variables;
     PreparedReport m_prepared;
 };
@@ -97,7 +99,7 @@ private:
 // the cursor prints and its detail dataset is read as it stands.
 void PrintReportFile(const QString &fileName, Dataset *master, Dataset *detail = nullptr,
                      const QMap<QString, QString> &texts = {}, ReportRange masterRange = ReportRange::AllRows,
-                     QWidget *parent = nullptr);
+                     QWidget *parent = nullptr, const QStringList &hidden = {});
 void DesignReportFile(const QString &fileName, Dataset *master, Dataset *detail = nullptr,
                       ReportRange masterRange = ReportRange::AllRows, QWidget *parent = nullptr);
 // The full path of a template file name.

@@ -61,6 +61,7 @@ MemberPanel BoardStore::ShowMember(const QString &code)
         p.discount = FormatFloat(QStringLiteral(",0.##;-,0.##"), 0);
         p.beginDate = QStringLiteral("初始日期");
     }
+    m_memberId = q->active() && !q->isEmpty() ? q->value(QStringLiteral("F_ID")).toLongLong() : 0;
     p.status = q->active() && q->asBoolean(QStringLiteral("F_flag")) ? QStringLiteral("停用") : QStringLiteral("可用");
     p.memo = text("F_memo1");
     // The newest order gives the last consumption date.
@@ -120,6 +121,24 @@ bool BoardStore::OpenScannedOrder(const QString &text)
                              QStringLiteral("') order by F_code"));
     m_dm.Open(*QryDetail2, QryDetail2->sql());
     return true;
+}
+
+bool BoardStore::IsClosedOrder(const QString &text) const
+{
+    const QString no = text.trimmed();
+    return !no.isEmpty() && m_dm.ScalarInt(QStringLiteral("select count(*) from XYbillM where (F_IFqz = true) and "
+                                                          "(F_code = :code)"),
+                                           {{QStringLiteral("code"), no}}) > 0;
+}
+
+QString BoardStore::StoredCodeOfShownMember() const
+{
+    if (m_memberCode.trimmed() == WalkInCode())
+        return m_memberCode;
+    if (m_memberId <= 0)
+        return QString();
+    return m_dm.ScalarText(QStringLiteral("select F_code from t_client where F_ID = :id"),
+                           {{QStringLiteral("id"), m_memberId}});
 }
 
 void BoardStore::OpenLinesInShop()
@@ -184,19 +203,20 @@ BoardStore::OrderCheck BoardStore::CheckOrderAction(int code) const
 
 QString BoardStore::TotalCodeText(const Dataset *q)
 {
-    return QStringLiteral("交易单号：") + (q->active() ? q->asString(QStringLiteral("F_code")) : QString());
+    return QStringLiteral("交易单号：") +
+           (q->active() && !q->isEmpty() ? q->asString(QStringLiteral("F_code")) : QString());
 }
 
 QString BoardStore::TotalDueText(const Dataset *q)
 {
     return QStringLiteral("应收金额：") +
-           FormatFloat(MoneyPattern, q->active() ? q->asFloat(QStringLiteral("F_YSprice")) : 0.0) +
+           FormatFloat(MoneyPattern, q->active() && !q->isEmpty() ? q->asFloat(QStringLiteral("F_YSprice")) : 0.0) +
            QStringLiteral("元");
 }
 
 QString BoardStore::TotalPaidText(const Dataset *q)
 {
     return QStringLiteral("实收金额：") +
-           FormatFloat(MoneyPattern, q->active() ? q->asFloat(QStringLiteral("F_SSprice")) : 0.0) +
+           FormatFloat(MoneyPattern, q->active() && !q->isEmpty() ? q->asFloat(QStringLiteral("F_SSprice")) : 0.0) +
            QStringLiteral("元");
 }

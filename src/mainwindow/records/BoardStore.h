@@ -30,6 +30,9 @@ public:
     // The member shown on the receiving tab.
     QString MemberCode() const { return m_memberCode; }
     MemberPanel ShowMember(const QString &code);
+    // The shown member's code as stored now: changed by a new card, empty when the member was
+    // deleted meanwhile; the walk-in's code always.
+    QString StoredCodeOfShownMember() const;
     void OpenMemberOrders();
     void OpenNewOrderLines(const QString &orderNo);
     void RelinkOrderLines();
@@ -38,6 +41,8 @@ public:
     // A scanned receipt: when the text is exactly the number of one order not closed, the list
     // holds that order alone and true is returned; otherwise nothing is read into the lists.
     bool OpenScannedOrder(const QString &text);
+    // True when the text is exactly the number of a closed order.
+    bool IsClosedOrder(const QString &text) const;
     // Lines of the current open order still in the shop, or all of them again.
     void OpenLinesInShop();
     void OpenAllLines();
@@ -65,4 +70,5 @@ public:
 private:
     TdmData &m_dm;
     QString m_memberCode = WalkInCode();
+    qint64 m_memberId = 0; // of the shown member, 0 when the code has no row
 };

@@ -4,7 +4,6 @@
 #include "ShopRows.h"
 #include <QtTest>
 
-
 class TestBoardStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -98,6 +97,18 @@ private Q_SLOTS:
         QVERIFY(b.QryDetail1->isEmpty());
         b.RelinkOrderLines();
         QVERIFY(b.OrderLinesLinked());
+        // The shown member as stored now: a new card's code, nothing once deleted.
+        QCOMPARE(b.StoredCodeOfShownMember(), QStringLiteral("HY001"));
+        db.exec("update t_client set F_code = 'HY009' where F_code = 'HY001'");
+        QCOMPARE(b.StoredCodeOfShownMember(), QStringLiteral("HY009"));
+        db.exec("delete from t_client where F_code = 'HY009'");
+        QCOMPARE(b.StoredCodeOfShownMember(), QString());
+        b.ShowMember(BoardStore::WalkInCode());
+        QCOMPARE(b.StoredCodeOfShownMember(), BoardStore::WalkInCode());
+        // Receipts of closed orders are known as such.
+        QVERIFY(b.IsClosedOrder(" XY20240102001 "));
+        QVERIFY(!b.IsClosedOrder("XY20240105001"));
+        QVERIFY(!b.IsClosedOrder("XY2024"));
     }
 
     // A database whose member table lacks a column the panel reads: the store throws, and

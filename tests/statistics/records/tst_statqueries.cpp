@@ -109,9 +109,25 @@ private Q_SLOTS:
         QCOMPARE(rows(Cancelled(f)), QStringList{"C"});
         f.fromDate = QStringLiteral("2024-06-04");
         QCOMPARE(rows(Cancelled(f)), QStringList{});
+        // C was received on 2 June and cancelled on 3 June: the range is the cancellation's.
+        f.fromDate = f.toDate = QStringLiteral("2024-06-03");
+        QCOMPARE(rows(Cancelled(f)), QStringList{"C"});
+        f.fromDate = f.toDate = QStringLiteral("2024-06-02");
+        QCOMPARE(rows(Cancelled(f)), QStringList{});
         f = Filter();
         QCOMPARE(rows(Rewashed(f)), QStringList{"A"});
         QCOMPARE(rows(Overdue(f)), (QStringList{"A", "B"}));
+        // Overdue: the first range is the pick-up date's (every order here: 8 January), the
+        // second the receipt date's (A: 31 December, B: 1 June).
+        f.fromDate = QStringLiteral("2024-01-01");
+        f.toDate = QStringLiteral("2024-01-31");
+        f.fromDate1 = QStringLiteral("2024-06-01");
+        f.toDate1 = QStringLiteral("2024-06-30");
+        QCOMPARE(rows(Overdue(f)), QStringList{"B"});
+        f.fromDate = QStringLiteral("2024-02-01");
+        f.toDate = QStringLiteral("2024-12-31");
+        QCOMPARE(rows(Overdue(f)), QStringList{});
+        f = Filter();
         // Garment filters through the lines of each order.
         f.ywName = QStringLiteral("大");
         QCOMPARE(rows(Consumption(f)), QStringList{"B"});
