@@ -22,7 +22,7 @@ void OpenUnsavedHeader(TdmData &dm, Dataset &header, const ReceiptOrder &order)
     set("F_KHzhekou", order.discountFigure);
     set("F_JFtype", order.pointsRate.trimmed());
     set("F_empName", order.empName.trimmed());
-    set("F_YSprice", order.amountDue);
+    set("F_YSprice", order.amountDue.toDouble());
     set("F_YHprice", 0.0);
     set("F_XJ", 0.0);
     set("F_K", 0.0);

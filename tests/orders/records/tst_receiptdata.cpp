@@ -23,7 +23,7 @@ private Q_SLOTS:
         o.name = QStringLiteral("林小雨");
         o.phone = QStringLiteral("138");
         o.endDate = QDate(2026, 12, 13);
-        o.amountDue = 46;
+        o.amountDue = Money::fromDouble(46);
         o.garments = 5;
         o.points = 46;
         Dataset h(&db.cnn(), QStringLiteral("QryReceipt"));
