@@ -48,7 +48,7 @@ void IncomeAnalysisStore::ensureTable()
 {
     // A temporary table shadows the file's table of the same name on this connection only.
     m_dm.ADOcnn.execScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tempFXsr (F_ID INTEGER PRIMARY KEY "
-                                          "AUTOINCREMENT, F_name TEXT COLLATE NOCASE, F_date DATETIME, F_price DOUBLE "
+                                          "AUTOINCREMENT, F_name TEXT COLLATE NOCASE, F_date DATETIME, F_price CURRENCY "
                                           "DEFAULT 0, F_flag INTEGER DEFAULT 0)"));
 }
 
