@@ -977,8 +977,6 @@ QString translate(const QString &jetSql, const QSet<QString> &dateColumns, bool 
                                QStringLiteral("::text");
                     for (int k = next; k <= close; ++k)
                         t[k].text.clear();
-                } else if (!server && w == QLatin1String("sum")) {
-                    tok.text = QStringLiteral("jet_sum"); // exact over amounts; the server's numeric sum is
                 } else if (server && w == QLatin1String("ifnull")) {
                     tok.text = QStringLiteral("coalesce");
                 } else if (server && w == QLatin1String("typeof")) {
@@ -1076,7 +1074,8 @@ void RegisterJetFunctions(sqlite3 *db)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8, nullptr, f.fn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnMoney, nullptr,
                                nullptr, nullptr);
-    sqlite3_create_function_v2(db, "jet_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, fnSumStep,
+    // In place of SQLite's own: a statement's sum(), and the column it names, stay as written.
+    sqlite3_create_function_v2(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, fnSumStep,
                                fnSumFinal, nullptr);
 }
 
