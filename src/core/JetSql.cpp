@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <new>
-#include <type_traits>
 #include <optional>
 #include <sqlite3.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -1093,7 +1093,8 @@ QString SqliteScriptTypes(const QString &script)
     for (qsizetype i = 0; i < script.size(); ++i) {
         if (script[i] == QLatin1Char('\''))
             quoted = !quoted;
-        if (!quoted && !wordChar(i - 1) && QStringView(script).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+        if (!quoted && !wordChar(i - 1) &&
+            QStringView(script).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
             !wordChar(i + word.size())) {
             out += QStringLiteral("DOUBLE");
             i += word.size() - 1;
@@ -1166,9 +1167,11 @@ QString scriptToPostgres(const QString &script, QStringList *names)
         {QRegularExpression(QStringLiteral("\\bINTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT\\b"),
                             QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("BIGSERIAL PRIMARY KEY")},
-        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+NOCASE\\b"), QRegularExpression::CaseInsensitiveOption),
+        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+NOCASE\\b"),
+                            QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("CITEXT")},
-        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+BINARY\\b"), QRegularExpression::CaseInsensitiveOption),
+        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+BINARY\\b"),
+                            QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("TEXT")},
         {QRegularExpression(QStringLiteral("\\bBOOLEAN\\b"), QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("JET_BOOL")},

@@ -340,7 +340,7 @@ void exactMoney(Connection &c)
 const std::vector<SchemaStep> &SchemaSteps()
 {
     // Version 1 is the schema of resources/schema.sql.
-    static const std::vector<SchemaStep> steps{{2, uniqueNumbers},   {3, canonicalDates},   {4, listIndexes},
+    static const std::vector<SchemaStep> steps{{2, uniqueNumbers},   {3, canonicalDates},    {4, listIndexes},
                                                {5, coveringIndexes}, {6, uniqueSerialCodes}, {7, exactMoney}};
     return steps;
 }

@@ -180,7 +180,8 @@ void TestJetSql::queries_data()
         << "select F_ID, DateDiff(\"y\",mid(date(),6,5),mid(F_day,6,5)) as F_num FROM t where (mid(F_day,6,5) in "
            "('12-30','12-31','01-01','01-05')) "
         << QStringList{"2|-360"};
-    QTest::newRow("sum of amounts, exact") << "select sum(F_money), count(F_money) from t" << QStringList{"1712753.4|3"};
+    QTest::newRow("sum of amounts, exact")
+        << "select sum(F_money), count(F_money) from t" << QStringList{"1712753.4|3"};
     QTest::newRow("shift sums by Format")
         << "select sum(F_price) from t where (Format(F_stamp,'yyyy-MM-dd hh:nn:ss') >= '2024-01-05 00:00:00' And "
            "Format(f_stamp,'yyyy-MM-dd hh:nn:ss') <= '2024-01-06 00:00:00') "

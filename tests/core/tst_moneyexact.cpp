@@ -88,7 +88,8 @@ private Q_SLOTS:
         TempDb db;
         Connection &c = db.cnn();
         for (const auto &[table, columns] : MoneyColumns) {
-            const ResultSet rs = c.select(QStringLiteral("select %1 from %2 where 1 = 0").arg(columns.join(','), table));
+            const ResultSet rs =
+                c.select(QStringLiteral("select %1 from %2 where 1 = 0").arg(columns.join(','), table));
             for (const FieldDef &f : rs.fields)
                 QVERIFY2(f.type == FieldType::Float, qPrintable(table + QLatin1Char('.') + f.name));
         }
@@ -98,7 +99,8 @@ private Q_SLOTS:
         // A numeric column stores four decimals, rounded half away from zero.
         c.exec(QStringLiteral("update t_client set F_YEprice = :v, F_HYjifen = :w where F_code = '000000'"),
                {{QStringLiteral("v"), 31.666635}, {QStringLiteral("w"), 31.666635}});
-        const ResultSet rs = c.select(QStringLiteral("select F_YEprice, F_HYjifen from t_client where F_code = '000000'"));
+        const ResultSet rs =
+            c.select(QStringLiteral("select F_YEprice, F_HYjifen from t_client where F_code = '000000'"));
         QCOMPARE(exact(rs.rows.front().value(0)), exact(31.6666));
         QCOMPARE(exact(rs.rows.front().value(1)), exact(31.666635)); // points are no money
     }
@@ -172,7 +174,8 @@ private Q_SLOTS:
                                       "(select min(F_ID) from XYbillM) + %1 - 1 order by F_ID")
                            .arg(rows));
             QCOMPARE(q.recordCount(), rows);
-            QCOMPARE(exact(q.sumOf(q.fieldIndex(QStringLiteral("F_SSprice")))), exact(Money::fromUnits(1000LL * rows).toDouble()));
+            QCOMPARE(exact(q.sumOf(q.fieldIndex(QStringLiteral("F_SSprice")))),
+                     exact(Money::fromUnits(1000LL * rows).toDouble()));
             QCOMPARE(exact(q.sumOf(q.fieldIndex(QStringLiteral("F_YSprice")))), exact(dueOfFirst(rows).toDouble()));
 
             DBGridEh grid;

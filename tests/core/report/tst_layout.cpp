@@ -97,9 +97,10 @@ private Q_SLOTS:
             band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 18.9,
                  memo(QStringLiteral("Row"), 0, 0, 700, 18.9, QStringLiteral("[frxDM.\"F_name\"]")),
                  QStringLiteral("DataSetName=\"frxDM\"")) +
-            band(QStringLiteral("TfrxReportSummary"), QStringLiteral("S"), 40, 20,
-                 memo(QStringLiteral("Sm"), 0, 0, 700, 20,
-                      QStringLiteral("[SUM(<frxDM.\"F_value\">,MasterData1)]|[AVG(<frxDM.\"F_value\">,MasterData1)]"))));
+            band(
+                QStringLiteral("TfrxReportSummary"), QStringLiteral("S"), 40, 20,
+                memo(QStringLiteral("Sm"), 0, 0, 700, 20,
+                     QStringLiteral("[SUM(<frxDM.\"F_value\">,MasterData1)]|[AVG(<frxDM.\"F_value\">,MasterData1)]"))));
         Run run(xml, &src);
         QCOMPARE(run.textsNamed(QStringLiteral("Sm")), QStringList{QStringLiteral("100|0.1")});
     }

@@ -174,9 +174,9 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(sums(Consumption(f), {"F_SSprice", "F_YHprice", "F_YSprice"}),
-                 (QStringList{QString::number(paid, 'g', 17), QString::number(discount, 'g', 17),
-                              QString::number((Money::fromDouble(paid) + Money::fromDouble(discount)).toDouble(), 'g',
-                                              17)}));
+                 (QStringList{
+                     QString::number(paid, 'g', 17), QString::number(discount, 'g', 17),
+                     QString::number((Money::fromDouble(paid) + Money::fromDouble(discount)).toDouble(), 'g', 17)}));
         QCOMPARE(sums(Recharges(f), {"F_SKprice", "F_SJprice"}),
                  (QStringList{QString::number(paid, 'g', 17), QString::number(paid, 'g', 17)}));
     }
