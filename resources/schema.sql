@@ -1,5 +1,7 @@
 -- Tables of the shop database. Texts compare without regard to letter case; yes/no columns
--- are never null; number columns default to 0 so "x = x + n" never meets a null.
+-- are never null; number columns default to 0 so "x = x + n" never meets a null. Amounts of
+-- money are CURRENCY: four decimals, exact on the server; the file keeps them as doubles
+-- written rounded to four decimals.
 
 CREATE TABLE LogRec (
     F_ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -89,11 +91,11 @@ CREATE TABLE XYbillM (
     F_KHzhekou TEXT COLLATE NOCASE,
     F_JFtype TEXT COLLATE NOCASE,
     F_editdate DOUBLE DEFAULT 0,
-    F_YSprice DOUBLE DEFAULT 0,
+    F_YSprice CURRENCY DEFAULT 0,
     F_YWnum INTEGER DEFAULT 0,
     F_Jifen INTEGER DEFAULT 0,
-    F_SSprice DOUBLE DEFAULT 0,
-    F_YHprice DOUBLE DEFAULT 0,
+    F_SSprice CURRENCY DEFAULT 0,
+    F_YHprice CURRENCY DEFAULT 0,
     F_memo1 TEXT COLLATE NOCASE,
     F_flag INTEGER DEFAULT 0,
     F_empName TEXT COLLATE NOCASE,
@@ -105,8 +107,8 @@ CREATE TABLE XYbillM (
     F_IFqz BOOLEAN NOT NULL DEFAULT 0,
     F_memo2 TEXT COLLATE NOCASE,
     F_memo3 TEXT COLLATE NOCASE,
-    F_XJ DOUBLE DEFAULT 0,
-    F_K DOUBLE DEFAULT 0,
+    F_XJ CURRENCY DEFAULT 0,
+    F_K CURRENCY DEFAULT 0,
     F_CXmem TEXT COLLATE NOCASE,
     F_CXemp TEXT COLLATE NOCASE,
     F_CXdate DATETIME,
@@ -131,10 +133,10 @@ CREATE TABLE XYbillD (
     F_fujian TEXT COLLATE NOCASE,
     F_xiaci TEXT COLLATE NOCASE,
     F_yanse TEXT COLLATE NOCASE,
-    F_price DOUBLE DEFAULT 0,
+    F_price CURRENCY DEFAULT 0,
     F_rate DOUBLE DEFAULT 0,
     F_amount DOUBLE DEFAULT 0,
-    F_totalprice DOUBLE DEFAULT 0,
+    F_totalprice CURRENCY DEFAULT 0,
     F_memo1 TEXT COLLATE NOCASE,
     F_IFpf TEXT COLLATE NOCASE,
     F_IFcx TEXT COLLATE NOCASE,
@@ -153,10 +155,10 @@ CREATE TABLE tempBillD (
     F_fujian TEXT COLLATE NOCASE,
     F_xiaci TEXT COLLATE NOCASE,
     F_yanse TEXT COLLATE NOCASE,
-    F_price DOUBLE DEFAULT 0,
+    F_price CURRENCY DEFAULT 0,
     F_rate DOUBLE DEFAULT 0,
     F_amount DOUBLE DEFAULT 0,
-    F_totalprice DOUBLE DEFAULT 0,
+    F_totalprice CURRENCY DEFAULT 0,
     F_memo1 TEXT COLLATE NOCASE
 );
 
@@ -169,7 +171,7 @@ CREATE TABLE t_TPrec (
     F_ID INTEGER PRIMARY KEY AUTOINCREMENT,
     F_Mcode TEXT COLLATE NOCASE,
     F_TPcode TEXT COLLATE NOCASE,
-    F_TPprice DOUBLE DEFAULT 0,
+    F_TPprice CURRENCY DEFAULT 0,
     F_TPdate DATE,
     F_TPemp TEXT COLLATE NOCASE,
     F_memo1 TEXT COLLATE NOCASE
@@ -182,13 +184,13 @@ CREATE TABLE t_JBrec (
     F_editdate TEXT COLLATE NOCASE,
     F_beginDate DATETIME,
     F_endDate DATETIME,
-    F_begin DOUBLE DEFAULT 0,
-    F_enter DOUBLE DEFAULT 0,
-    F_out DOUBLE DEFAULT 0,
-    F_end DOUBLE DEFAULT 0,
-    F_XJ DOUBLE DEFAULT 0,
-    F_K DOUBLE DEFAULT 0,
-    F_YY DOUBLE DEFAULT 0,
+    F_begin CURRENCY DEFAULT 0,
+    F_enter CURRENCY DEFAULT 0,
+    F_out CURRENCY DEFAULT 0,
+    F_end CURRENCY DEFAULT 0,
+    F_XJ CURRENCY DEFAULT 0,
+    F_K CURRENCY DEFAULT 0,
+    F_YY CURRENCY DEFAULT 0,
     F_beginEmp TEXT COLLATE NOCASE,
     F_endEmp TEXT COLLATE NOCASE
 );
@@ -211,11 +213,11 @@ CREATE TABLE t_client (
     F_HYpass TEXT COLLATE NOCASE,
     F_HYzhekou DOUBLE DEFAULT 0,
     F_HYjifen DOUBLE DEFAULT 0,
-    F_XFprice DOUBLE DEFAULT 0,
+    F_XFprice CURRENCY DEFAULT 0,
     F_XFnum INTEGER DEFAULT 0,
-    F_YEprice DOUBLE DEFAULT 0,
-    F_XJ DOUBLE DEFAULT 0,
-    F_K DOUBLE DEFAULT 0
+    F_YEprice CURRENCY DEFAULT 0,
+    F_XJ CURRENCY DEFAULT 0,
+    F_K CURRENCY DEFAULT 0
 );
 CREATE INDEX ix_t_client_code ON t_client(F_code);
 CREATE INDEX ix_t_client_name ON t_client(F_name);
@@ -227,8 +229,8 @@ CREATE TABLE t_CZrec (
     F_name TEXT COLLATE NOCASE,
     F_mainID INTEGER DEFAULT 0,
     F_date DATETIME,
-    F_SKprice DOUBLE DEFAULT 0,
-    F_SJprice DOUBLE DEFAULT 0,
+    F_SKprice CURRENCY DEFAULT 0,
+    F_SJprice CURRENCY DEFAULT 0,
     F_memo1 TEXT COLLATE NOCASE,
     F_operName TEXT COLLATE NOCASE
 );
@@ -268,7 +270,7 @@ CREATE TABLE t_FWprice (
     F_code TEXT COLLATE NOCASE,
     F_name TEXT COLLATE NOCASE,
     F_unit TEXT COLLATE NOCASE,
-    F_price DOUBLE DEFAULT 0,
+    F_price CURRENCY DEFAULT 0,
     F_rate DOUBLE DEFAULT 0,
     F_memo1 TEXT COLLATE NOCASE,
     F_flag BOOLEAN NOT NULL DEFAULT 0
@@ -279,6 +281,6 @@ CREATE TABLE tempFXsr (
     F_ID INTEGER PRIMARY KEY AUTOINCREMENT,
     F_name TEXT COLLATE NOCASE,
     F_date DATETIME,
-    F_price DOUBLE DEFAULT 0,
+    F_price CURRENCY DEFAULT 0,
     F_flag INTEGER DEFAULT 0
 );

@@ -1,6 +1,7 @@
 #include "DemoShop.h"
 #include "Clock.h"
 #include "DataDm.h"
+#include "Money.h"
 #include "PubUnit.h"
 #include "Schema.h"
 #include "SupportLib.h"
@@ -239,6 +240,9 @@ public:
         sqlite3_bind_double(m_st, i, v);
         return *this;
     }
+    // An amount of money as a money column keeps it: four decimals, without the noise of the
+    // simulation's sums and products.
+    Stmt &money(int i, double v) { return num(i, RoundMoney(v)); }
     Stmt &integer(int i, qint64 v)
     {
         sqlite3_bind_int64(m_st, i, v);
@@ -334,7 +338,7 @@ private:
             char code[16];
             std::snprintf(code, sizeof code, "%06d", i + 1);
             const Item &it = Items[i];
-            price.text(1, it.type).text(2, code).text(3, it.name).text(4, it.unit).num(5, it.price).num(6, it.rate);
+            price.text(1, it.type).text(2, code).text(3, it.name).text(4, it.unit).money(5, it.price).num(6, it.rate);
             price.text(7, it.memo).integer(8, it.weight == 0 ? 1 : 0).run();
         }
         Stmt ch(m_db, "insert into t_YWcode(F_code,F_name,F_flag) values(?,?,?)");
@@ -466,7 +470,7 @@ private:
             const Member &m = m_members[size_t(r.member)];
             const std::string when = m_dayText[size_t(m_d)] + ' ' + timeText(r.secs);
             m_czIns->text(1, m.code).text(2, m.name).integer(3, m_memberBase + r.member).text(4, when);
-            m_czIns->num(5, r.sk).num(6, r.sj).text(7, r.sj > r.sk ? "充值赠送" : "").text(8, clerkName(r.oper));
+            m_czIns->money(5, r.sk).money(6, r.sj).text(7, r.sj > r.sk ? "充值赠送" : "").text(8, clerkName(r.oper));
             m_czIns->run();
             ++m_counts.recharges;
         }
@@ -753,7 +757,7 @@ private:
             char code[24];
             std::snprintf(code, sizeof code, "TP%s%03d", m_dayCompact[size_t(m_d)].c_str(), ++m_tpSerial);
             const double price = std::max(20.0, std::round(l.price * l.amount * l.rate * m_rng.range(3, 8) / 10) * 10);
-            m_tpIns->text(1, tpOrderCode(o)).text(2, code).num(3, price).text(4, m_dayText[size_t(m_d)]);
+            m_tpIns->text(1, tpOrderCode(o)).text(2, code).money(3, price).text(4, m_dayText[size_t(m_d)]);
             m_tpIns->text(5, clerkName(clerkNow())).text(6, m_rng.pick(CompensationMemos)).run();
             ++m_counts.compensations;
             log(m_now + 180, clerkNow(), "退赔衣物管理！");
@@ -825,8 +829,8 @@ private:
         const double end = yy + enter - out;
         const int next = shift == 0 ? m_clerk[1] : (m_d + 1) % 4;
         m_jbIns->text(1, m_dayText[size_t(m_d)] + ' ' + timeText(secs + m_rng.range(20, 90)));
-        m_jbIns->text(2, m_lastHandover).text(3, at).num(4, begin).num(5, enter).num(6, out).num(7, end);
-        m_jbIns->num(8, xj).num(9, k).num(10, yy).text(11, Clerks[m_clerk[shift]]).text(12, Clerks[next]).run();
+        m_jbIns->text(2, m_lastHandover).text(3, at).money(4, begin).money(5, enter).money(6, out).money(7, end);
+        m_jbIns->money(8, xj).money(9, k).money(10, yy).text(11, Clerks[m_clerk[shift]]).text(12, Clerks[next]).run();
         ++m_counts.handovers;
         log(secs + 60, next, "操作员登录成功！");
         m_lastHandover = at;
@@ -860,14 +864,14 @@ private:
             ins.integer(1, m_memberBase + qint64(i)).text(2, m.code).text(3, m.name).text(4, l.type).text(5, m.phone);
             ins.text(6, birth).text(7, m.male ? "男" : "女").text(8, m_dayText[size_t(m.regDay)]).text(9, m.memo);
             ins.integer(10, m.disabled ? 1 : 0).text(11, m_dayText[size_t(m.regDay)]).text(12, l.name).text(13, m.pass);
-            ins.num(14, l.rate).num(15, m.jifen).num(16, m.xfPrice).integer(17, m.xfNum).num(18, m.balance);
-            ins.num(19, m.xj).num(20, m.k).run();
+            ins.num(14, l.rate).num(15, m.jifen).money(16, m.xfPrice).integer(17, m.xfNum).money(18, m.balance);
+            ins.money(19, m.xj).money(20, m.k).run();
         }
         m_counts.members = qint64(m_members.size());
         Stmt walk(m_db, "update t_client set F_HYjifen = ?, F_XFprice = ?, F_XFnum = ?, F_XJ = ?, F_K = ? "
                         "where F_code = '000000'");
-        walk.num(1, m_walkIn.jifen).num(2, m_walkIn.xfPrice).integer(3, m_walkIn.xfNum).num(4, m_walkIn.xj);
-        walk.num(5, m_walkIn.k).run();
+        walk.num(1, m_walkIn.jifen).money(2, m_walkIn.xfPrice).integer(3, m_walkIn.xfNum).money(4, m_walkIn.xj);
+        walk.money(5, m_walkIn.k).run();
     }
 
     void writeOrders()
@@ -893,7 +897,7 @@ private:
                 head.text(4, "000000").text(5, o.khName).text(6, o.khPhone).text(7, walkLevel).text(8, "0");
             }
             head.text(9, numText(o.jfRate)).text(10, o.emp == -2 ? Manager : Clerks[o.emp]);
-            head.num(11, o.ys).num(12, o.yh).num(13, o.xj).num(14, o.k).num(15, o.ss).integer(16, o.ywnum);
+            head.money(11, o.ys).money(12, o.yh).money(13, o.xj).money(14, o.k).money(15, o.ss).integer(16, o.ywnum);
             head.integer(17, o.jifen).text(18, o.paid ? PaidText : UnpaidText).integer(19, o.closed ? 1 : 0);
             head.text(20, o.comp ? Compensated : NoComp).text(21, o.rewash ? Rewashed : NoRewash);
             head.text(22, o.memo1 < 0 ? "" : OrderMemos[o.memo1]).text(23, Clerks[o.oper]);
@@ -924,8 +928,8 @@ private:
                 line.text(1, code).text(2, ywcode).text(3, it.name).text(4, guahao).text(5, it.type);
                 line.text(6, l.brand < 0 ? "" : Brands[l.brand])
                     .text(7, l.accessory < 0 ? "" : Accessories[l.accessory]);
-                line.text(8, defects).text(9, Colours[l.colour]).num(10, l.price).num(11, l.rate).num(12, l.amount);
-                line.num(13, l.price * l.amount * l.rate).text(14, memo).text(15, l.comp ? Compensated : NoComp);
+                line.text(8, defects).text(9, Colours[l.colour]).money(10, l.price).num(11, l.rate).num(12, l.amount);
+                line.money(13, l.price * l.amount * l.rate).text(14, memo).text(15, l.comp ? Compensated : NoComp);
                 line.text(16, l.rewash ? Rewashed : NoRewash).integer(17, l.taken ? 1 : 0).run();
                 ++m_counts.lines;
             }

@@ -585,7 +585,7 @@ void Connection::execScript(const QString &sqliteSql)
     if (!m_db)
         throw DbError(QStringLiteral("数据库未连接"));
     char *msg = nullptr;
-    const int rc = sqlite3_exec(m_db, sqliteSql.toUtf8().constData(), nullptr, nullptr, &msg);
+    const int rc = sqlite3_exec(m_db, SqliteScriptTypes(sqliteSql).toUtf8().constData(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         QString e = QString::fromUtf8(msg ? msg : "error");
         sqlite3_free(msg);

@@ -1,6 +1,7 @@
 #include "Dataset.h"
 #include "DateText.h"
 #include "FormatFloat.h"
+#include "Money.h"
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -921,11 +922,16 @@ QVector<double> Dataset::sumsOf(const QList<int> &cols) const
         const int col = cols[i];
         if (col < 0 || col >= m_fields.size())
             continue;
-        double s = 0;
-        for (int r : m_view)
-            if (!m_rows.isNull(r, col))
-                s += m_rows.number(r, col);
-        out[i] = s;
+        AmountSum s; // amounts exactly, as the statement's sum() over the same rows
+        for (int r : m_view) {
+            switch (m_rows.tag(r, col)) {
+            case RowStore::Null: break;
+            case RowStore::Int:
+            case RowStore::Bool: s.add(qint64(m_rows.number(r, col))); break;
+            default: s.add(m_rows.number(r, col));
+            }
+        }
+        out[i] = s.value();
     }
     return out;
 }

@@ -3,11 +3,14 @@
 #include "Connection.h"
 #include "DateText.h"
 #include "FormatFloat.h"
+#include "Money.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <sqlite3.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -279,6 +282,73 @@ template <bool FromRight> void fnSide(sqlite3_context *ctx, int, sqlite3_value *
 void fnIsNull(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? 1 : 0);
+}
+
+// sum() as SQLite's own, but amounts summed exactly (AmountSum): whole numbers give a whole
+// number, anything else a real; no rows, null.
+struct SumState {
+    AmountSum sum;
+    qint64 whole = 0;
+    bool any = false, real = false, overflow = false;
+};
+static_assert(std::is_trivially_destructible_v<SumState>);
+
+// SQLite hands out zeroed memory for the state; the first row makes it a SumState.
+struct SumSlot {
+    bool made;
+    alignas(SumState) unsigned char bytes[sizeof(SumState)];
+    SumState &state()
+    {
+        if (!made) {
+            new (bytes) SumState;
+            made = true;
+        }
+        return *std::launder(reinterpret_cast<SumState *>(bytes));
+    }
+};
+
+void fnSumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *slot = static_cast<SumSlot *>(sqlite3_aggregate_context(ctx, sizeof(SumSlot)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    SumState &s = slot->state();
+    const int t = sqlite3_value_numeric_type(argv[0]);
+    if (t == SQLITE_NULL)
+        return;
+    s.any = true;
+    if (t == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_value_int64(argv[0]);
+        s.sum.add(v);
+        if (!s.overflow && __builtin_add_overflow(s.whole, v, &s.whole))
+            s.overflow = true;
+    } else {
+        s.real = true;
+        s.sum.add(sqlite3_value_double(argv[0]));
+    }
+}
+
+void fnSumFinal(sqlite3_context *ctx)
+{
+    auto *slot = static_cast<SumSlot *>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !slot->made || !slot->state().any)
+        sqlite3_result_null(ctx);
+    else if (slot->state().real)
+        sqlite3_result_double(ctx, slot->state().sum.value());
+    else if (slot->state().overflow)
+        sqlite3_result_error(ctx, "integer overflow", -1);
+    else
+        sqlite3_result_int64(ctx, slot->state().whole);
+}
+
+// A stored amount rounded to four decimals (the upgrade that takes old noise out of money
+// columns); other values as they are.
+void fnMoney(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        sqlite3_result_double(ctx, RoundMoney(sqlite3_value_double(argv[0])));
+    else
+        sqlite3_result_value(ctx, argv[0]);
 }
 
 void fnDate(sqlite3_context *ctx, int, sqlite3_value **) { resultText(ctx, DateText(Clock::today())); }
@@ -1002,6 +1072,37 @@ void RegisterJetFunctions(sqlite3 *db)
     };
     for (const Fn &f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8, nullptr, f.fn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnMoney, nullptr,
+                               nullptr, nullptr);
+    // In place of SQLite's own: a statement's sum(), and the column it names, stay as written.
+    sqlite3_create_function_v2(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, fnSumStep,
+                               fnSumFinal, nullptr);
+}
+
+QString SqliteScriptTypes(const QString &script)
+{
+    static const QLatin1String word("currency");
+    if (!script.contains(word, Qt::CaseInsensitive))
+        return script;
+    auto wordChar = [&](qsizetype i) {
+        return i >= 0 && i < script.size() && (script[i].isLetterOrNumber() || script[i] == QLatin1Char('_'));
+    };
+    QString out;
+    out.reserve(script.size());
+    bool quoted = false;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        if (script[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && !wordChar(i - 1) &&
+            QStringView(script).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+            !wordChar(i + word.size())) {
+            out += QStringLiteral("DOUBLE");
+            i += word.size() - 1;
+            continue;
+        }
+        out += script[i];
+    }
+    return out;
 }
 
 namespace {
@@ -1066,14 +1167,18 @@ QString scriptToPostgres(const QString &script, QStringList *names)
         {QRegularExpression(QStringLiteral("\\bINTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT\\b"),
                             QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("BIGSERIAL PRIMARY KEY")},
-        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+NOCASE\\b"), QRegularExpression::CaseInsensitiveOption),
+        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+NOCASE\\b"),
+                            QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("CITEXT")},
-        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+BINARY\\b"), QRegularExpression::CaseInsensitiveOption),
+        {QRegularExpression(QStringLiteral("\\bTEXT\\s+COLLATE\\s+BINARY\\b"),
+                            QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("TEXT")},
         {QRegularExpression(QStringLiteral("\\bBOOLEAN\\b"), QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("JET_BOOL")},
         {QRegularExpression(QStringLiteral("\\bDOUBLE\\b(?!\\s+PRECISION)"), QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("DOUBLE PRECISION")},
+        {QRegularExpression(QStringLiteral("\\bCURRENCY\\b"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("NUMERIC(19,4)")},
         {QRegularExpression(QStringLiteral("\\bDATETIME\\b"), QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("JET_DATETIME")},
         {QRegularExpression(QStringLiteral("\\bDATE\\b"), QRegularExpression::CaseInsensitiveOption),

@@ -19,9 +19,14 @@ QString JetToSqlite(const QString &jetSql, const QSet<QString> &dateColumns = {}
 QString JetToPostgres(const QString &jetSql, const QSet<QString> &dateColumns = {}, QStringList *paramNames = nullptr);
 
 // A native SQLite script (schema, temporary tables) for PostgreSQL: column types mapped
-// (texts without regard to case, dates kept as texts, yes/no as integers), pragmas dropped.
+// (texts without regard to case, dates kept as texts, yes/no as integers, CURRENCY as
+// numeric(19,4)), pragmas dropped.
 // names collects the spelt names (mixed case) the script uses.
 QString SqliteScriptToPostgres(const QString &script, QStringList *names = nullptr);
+
+// A native script's column types as the file keeps them: CURRENCY (money, four decimals) is
+// a double there, written rounded; the server's is exact (see SqliteScriptToPostgres).
+QString SqliteScriptTypes(const QString &script);
 
 // Registers the Jet functions the translator calls (Format, DateDiff, date, now, mid, ...).
 // They read the replaceable clock.

@@ -92,3 +92,58 @@ Money Money::times(double factor) const
         return Money();
     return Money(roundUnits((long double)m_units * (long double)factor));
 }
+
+namespace {
+// Beyond this many ten-thousandths a sum leaves the doubles' exact integers.
+constexpr qint64 ExactLimit = qint64(1) << 52;
+} // namespace
+
+void AmountSum::addFloat(double v)
+{
+    // Neumaier's compensated sum: what each addition rounds away is kept and added at the end.
+    const double t = m_sum + v;
+    if (std::fabs(m_sum) >= std::fabs(v))
+        m_carry += (m_sum - t) + v;
+    else
+        m_carry += (v - t) + m_sum;
+    m_sum = t;
+}
+
+void AmountSum::add(double v)
+{
+    ++m_count;
+    addFloat(v);
+    if (!m_exact)
+        return;
+    // An amount is the double nearest to its ten-thousandths: 0.1 is, 0.1 + 0.2 is not.
+    const double units = std::nearbyint(v * double(Money::Scale));
+    if (!std::isfinite(units) || std::fabs(units) >= double(ExactLimit) || units / double(Money::Scale) != v) {
+        m_exact = false;
+        return;
+    }
+    m_units += qint64(units);
+    if (m_units >= ExactLimit || m_units <= -ExactLimit)
+        m_exact = false;
+}
+
+void AmountSum::add(qint64 v)
+{
+    ++m_count;
+    addFloat(double(v));
+    if (!m_exact)
+        return;
+    if (v >= ExactLimit / Money::Scale || v <= -ExactLimit / Money::Scale) {
+        m_exact = false;
+        return;
+    }
+    m_units += v * Money::Scale;
+    if (m_units >= ExactLimit || m_units <= -ExactLimit)
+        m_exact = false;
+}
+
+double AmountSum::value() const
+{
+    if (m_exact)
+        return double(m_units) / double(Money::Scale);
+    return m_sum + m_carry;
+}

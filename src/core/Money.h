@@ -58,3 +58,22 @@ private:
 
 // The money of a double, rounded to four decimals and back: what a money column stores.
 inline double RoundMoney(double v) { return Money::fromDouble(v).toDouble(); }
+
+// A sum of stored numbers (a column's footer, the file's sum()). While every value is an
+// amount of at most four decimals, as money columns and quantities hold, the sum is kept in
+// exact ten-thousandths, so 200 000 payments of 0.1 make 20000 and not 19999.99999998945;
+// other values are summed with compensation for the rounding of each addition.
+class AmountSum {
+public:
+    void add(double v);
+    void add(qint64 v);
+    double value() const;
+    bool empty() const { return m_count == 0; }
+
+private:
+    void addFloat(double v);
+    qint64 m_units = 0;
+    bool m_exact = true;
+    double m_sum = 0, m_carry = 0;
+    qint64 m_count = 0;
+};

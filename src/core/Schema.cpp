@@ -293,13 +293,55 @@ void uniqueSerialCodes(Connection &c)
         "CREATE UNIQUE INDEX IF NOT EXISTS ux_t_YWcode_code ON t_YWcode(F_flag, F_code) WHERE F_code <> '';"));
 }
 
+// Amounts of money become the currency type: four decimals, exact. The server converts its
+// columns (a table rewritten once, its indexes with it); the file keeps doubles, written
+// rounded from now on, and has the binary noise of old sums and products taken out once.
+void exactMoney(Connection &c)
+{
+    static const char *const money[][2] = {
+        {"XYbillM", "F_YSprice,F_SSprice,F_YHprice,F_XJ,F_K"},
+        {"XYbillD", "F_price,F_totalprice"},
+        {"tempBillD", "F_price,F_totalprice"},
+        {"t_TPrec", "F_TPprice"},
+        {"t_JBrec", "F_begin,F_enter,F_out,F_end,F_XJ,F_K,F_YY"},
+        {"t_client", "F_XFprice,F_YEprice,F_XJ,F_K"},
+        {"t_CZrec", "F_SKprice,F_SJprice"},
+        {"t_FWprice", "F_price"},
+        {"tempFXsr", "F_price"},
+    };
+    for (const auto &[tableName, columnNames] : money) {
+        const QString table = QString::fromLatin1(tableName);
+        const QStringList have = c.tableColumns(table);
+        QStringList columns;
+        for (const QString &col : QString::fromLatin1(columnNames).split(QLatin1Char(',')))
+            if (have.contains(col, Qt::CaseInsensitive))
+                columns << col;
+        if (columns.isEmpty())
+            continue;
+        QStringList parts;
+        if (c.isServer()) {
+            for (const QString &col : columns)
+                parts << QStringLiteral("ALTER COLUMN %1 TYPE numeric(19,4) USING round(%1::numeric, 4)").arg(col);
+            c.execNative(QStringLiteral("ALTER TABLE %1 ").arg(table) + parts.join(QStringLiteral(", ")));
+            continue;
+        }
+        QStringList noisy;
+        for (const QString &col : columns) {
+            parts << QStringLiteral("%1 = jet_money(%1)").arg(col);
+            noisy << QStringLiteral("(typeof(%1) = 'real' and %1 <> jet_money(%1))").arg(col);
+        }
+        c.execNative(QStringLiteral("update %1 set %2 where %3")
+                         .arg(table, parts.join(QStringLiteral(", ")), noisy.join(QStringLiteral(" or "))));
+    }
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &SchemaSteps()
 {
     // Version 1 is the schema of resources/schema.sql.
-    static const std::vector<SchemaStep> steps{{2, uniqueNumbers},   {3, canonicalDates},   {4, listIndexes},
-                                               {5, coveringIndexes}, {6, uniqueSerialCodes}};
+    static const std::vector<SchemaStep> steps{{2, uniqueNumbers},   {3, canonicalDates},    {4, listIndexes},
+                                               {5, coveringIndexes}, {6, uniqueSerialCodes}, {7, exactMoney}};
     return steps;
 }
 

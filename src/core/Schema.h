@@ -13,7 +13,7 @@ void CreateSchemaAndSeed(Connection &c);
 
 // The schema version this program writes (PRAGMA user_version). Databases made before
 // versions were kept read 0 and count as version 1.
-constexpr int CurrentSchemaVersion = 6;
+constexpr int CurrentSchemaVersion = 7;
 
 // One upgrade: brings a database of version (to - 1) to version `to`.
 struct SchemaStep {

@@ -4,6 +4,7 @@
 #include "JetSql.h"
 #include <QFile>
 #include <QRegularExpression>
+#include <charconv>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <vector>
@@ -51,7 +52,13 @@ QByteArray paramText(const QVariant &v)
     case QMetaType::ULongLong:
     case QMetaType::Long: return QByteArray::number(v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::Float: {
+        // The shortest text that reads back as the same double: 0.1 and not
+        // 0.10000000000000001, which a currency column (exact decimals) would not equal.
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v.toDouble());
+        return QByteArray(buf, int(res.ptr - buf));
+    }
     case QMetaType::QDate: return DateText(v.toDate()).toUtf8();
     case QMetaType::QDateTime: return StoredDateText(v.toDateTime()).toUtf8();
     case QMetaType::QTime: return TimeText(v.toTime()).toUtf8();

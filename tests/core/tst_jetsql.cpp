@@ -69,12 +69,13 @@ void TestJetSql::init()
     m_c.execScript(R"(
         drop table if exists t; drop table if exists lines; drop table if exists tempFXsr;
         create table t (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, F_name TEXT COLLATE NOCASE, F_day DATE,
-                        F_stamp DATETIME, F_price DOUBLE DEFAULT 0, F_flag BOOLEAN NOT NULL DEFAULT 0);
-        insert into t(F_name, F_day, F_stamp, F_price, F_flag) values
-            ('Alpha', '2024-01-04', '2024-01-04 09:00:00', 10, 1),
-            ('beta', '2024-01-05', '2024-01-05 18:30:00', 20, 0),
-            ('O''Neil #1 & true Format(x)', '2024-01-06', '2024-01-06 00:00:00', 30, -1),
-            ('delta', null, null, null, 0);
+                        F_stamp DATETIME, F_price DOUBLE DEFAULT 0, F_flag BOOLEAN NOT NULL DEFAULT 0,
+                        F_money CURRENCY);
+        insert into t(F_name, F_day, F_stamp, F_price, F_flag, F_money) values
+            ('Alpha', '2024-01-04', '2024-01-04 09:00:00', 10, 1, 12),
+            ('beta', '2024-01-05', '2024-01-05 18:30:00', 20, 0, 0.1),
+            ('O''Neil #1 & true Format(x)', '2024-01-06', '2024-01-06 00:00:00', 30, -1, 1712741.3),
+            ('delta', null, null, null, 0, null);
         create table lines (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, F_code TEXT COLLATE NOCASE, F_tid INTEGER);
         insert into lines(F_code, F_tid) values ('a1', 1), ('b2', 2);
         create table tempFXsr (F_name TEXT COLLATE NOCASE, F_date DATETIME, F_price DOUBLE DEFAULT 0,
@@ -179,6 +180,8 @@ void TestJetSql::queries_data()
         << "select F_ID, DateDiff(\"y\",mid(date(),6,5),mid(F_day,6,5)) as F_num FROM t where (mid(F_day,6,5) in "
            "('12-30','12-31','01-01','01-05')) "
         << QStringList{"2|-360"};
+    QTest::newRow("sum of amounts, exact")
+        << "select sum(F_money), count(F_money) from t" << QStringList{"1712753.4|3"};
     QTest::newRow("shift sums by Format")
         << "select sum(F_price) from t where (Format(F_stamp,'yyyy-MM-dd hh:nn:ss') >= '2024-01-05 00:00:00' And "
            "Format(f_stamp,'yyyy-MM-dd hh:nn:ss') <= '2024-01-06 00:00:00') "
@@ -290,6 +293,13 @@ void TestJetSql::functions_data()
     QTest::newRow("Mod") << "7 Mod 3" << 2 << "1";
     QTest::newRow("IsNull of null") << "IsNull(F_day)" << 4 << "1";
     QTest::newRow("IsNull of a value") << "IsNull(F_day)" << 2 << "0";
+
+    // Amounts (the currency type) read as the file's numbers.
+    QTest::newRow("Format of an amount") << "Format(F_money,'0.00')" << 2 << "0.10";
+    QTest::newRow("Nz of an amount") << "Nz(F_money, 5)" << 4 << "5";
+    QTest::newRow("iif between an amount and a number") << "iif(F_money < F_price, F_money, F_price)" << 2 << "0.1";
+    QTest::newRow("Mid and Len of an amount") << "mid(F_money,1,3) & Len(F_money)" << 3 << "1719";
+    QTest::newRow("an amount in arithmetic") << "F_money * 3 - F_price / 2" << 2 << "-9.7";
 
     QTest::newRow("Short Date") << "Format(F_stamp,'Short Date')" << 2 << "2024-01-05";
     QTest::newRow("Long Date") << "Format(F_stamp,'Long Date')" << 2 << "2024年1月5日";

@@ -101,14 +101,30 @@ private Q_SLOTS:
         for (const QString &sql : probes) {
             const QVariant expected = value(src, sql);
             QVERIFY2(!expected.isNull(), qPrintable(sql));
-            for (Connection *c : {&mid, &dst}) {
-                const QVariant got = value(*c, sql);
-                // Sums may add in another order.
-                if (expected.typeId() == QMetaType::Double)
-                    QVERIFY2(qAbs(got.toDouble() - expected.toDouble()) < 1e-6, qPrintable(got.toString()));
-                else
-                    QCOMPARE(got.toString(), expected.toString());
-            }
+            // Amounts add up exactly, in whatever order.
+            for (Connection *c : {&mid, &dst})
+                QCOMPARE(value(*c, sql).toString(), expected.toString());
+        }
+        // Every amount reads the same, to the last digit of its double.
+        const QStringList amounts = {
+            QStringLiteral("select F_YSprice, F_SSprice, F_YHprice, F_XJ, F_K from XYbillM order by F_ID"),
+            QStringLiteral("select F_price, F_totalprice from XYbillD order by F_ID"),
+            QStringLiteral("select F_XFprice, F_YEprice, F_XJ, F_K from t_client order by F_ID"),
+            QStringLiteral("select F_SKprice, F_SJprice from t_CZrec order by F_ID"),
+            QStringLiteral("select F_begin, F_enter, F_out, F_end, F_XJ, F_K, F_YY from t_JBrec order by F_ID"),
+        };
+        auto digits = [](Connection &c, const QString &sql) {
+            QStringList out;
+            for (const Row &r : c.select(sql).rows)
+                for (int i = 0; i < r.size(); ++i)
+                    out << QString::number(r.value(i).toDouble(), 'g', 17);
+            return out;
+        };
+        for (const QString &sql : amounts) {
+            const QStringList expected = digits(src, sql);
+            QVERIFY2(expected.size() > 10, qPrintable(sql));
+            QCOMPARE(digits(mid, sql), expected);
+            QCOMPARE(digits(dst, sql), expected);
         }
         // New rows continue after the copied numbers.
         mid.exec(QStringLiteral("insert into LogRec(F_EmpName, F_OperType) values('admin', 'x')"));

@@ -1,6 +1,7 @@
 #include "HandoverStore.h"
 #include "DataDm.h"
 #include "DateText.h"
+#include "Money.h"
 #include "SqlQuote.h"
 
 ShiftStart HandoverStore::CurrentStart(const QDateTime &loginTime)
@@ -23,11 +24,11 @@ ShiftSums HandoverStore::Sums(const QDateTime &from, const QDateTime &to)
 {
     const QVariantMap bounds{{QStringLiteral("a"), StoredDateText(from)}, {QStringLiteral("b"), StoredDateText(to)}};
     ShiftSums s;
-    s.cash =
-        m_dm.ScalarFloat(
-            QStringLiteral("select sum(F_XJ) from XYbillM where (F_beginDate >= :a And F_beginDate <= :b) "), bounds) +
-        m_dm.ScalarFloat(QStringLiteral("select sum(F_SJprice) from t_CZrec where (F_date >= :a And F_date <= :b) "),
-                         bounds);
+    const Money orders = Money::fromDouble(m_dm.ScalarFloat(
+        QStringLiteral("select sum(F_XJ) from XYbillM where (F_beginDate >= :a And F_beginDate <= :b) "), bounds));
+    const Money recharges = Money::fromDouble(m_dm.ScalarFloat(
+        QStringLiteral("select sum(F_SJprice) from t_CZrec where (F_date >= :a And F_date <= :b) "), bounds));
+    s.cash = (orders + recharges).toDouble();
     s.card = m_dm.ScalarFloat(
         QStringLiteral("select sum(F_K) from XYbillM where (F_beginDate >= :a And F_beginDate <= :b) "), bounds);
     return s;

@@ -47,9 +47,10 @@ QStringList IncomeAnalysisStore::TitleLines(Analysis a, const QString &from, con
 void IncomeAnalysisStore::ensureTable()
 {
     // A temporary table shadows the file's table of the same name on this connection only.
-    m_dm.ADOcnn.execScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tempFXsr (F_ID INTEGER PRIMARY KEY "
-                                          "AUTOINCREMENT, F_name TEXT COLLATE NOCASE, F_date DATETIME, F_price DOUBLE "
-                                          "DEFAULT 0, F_flag INTEGER DEFAULT 0)"));
+    m_dm.ADOcnn.execScript(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tempFXsr (F_ID INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, F_name TEXT COLLATE NOCASE, F_date DATETIME, F_price CURRENCY "
+                       "DEFAULT 0, F_flag INTEGER DEFAULT 0)"));
 }
 
 void IncomeAnalysisStore::group()

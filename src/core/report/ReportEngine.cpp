@@ -1,6 +1,7 @@
 #include "ReportEngine.h"
 #include "Barcode.h"
 #include "Clock.h"
+#include "Money.h"
 #include "PubUnit.h"
 #include "ReportData.h"
 #include "ReportExpr.h"
@@ -95,12 +96,14 @@ struct Band;
 struct Agg {
     const ExprNode *node = nullptr;
     Band *target = nullptr;
-    double sum = 0, mn = 0, mx = 0;
+    AmountSum sum; // amounts exactly: a page of 0.1s adds up to its cents
+    double mn = 0, mx = 0;
     qint64 count = 0;
     bool any = false;
     void reset()
     {
-        sum = mn = mx = 0;
+        sum = AmountSum();
+        mn = mx = 0;
         count = 0;
         any = false;
     }
@@ -715,12 +718,12 @@ public:
         if (node->name == QLatin1String("COUNT"))
             return a->count;
         if (node->name == QLatin1String("AVG"))
-            return a->count ? a->sum / double(a->count) : 0.0;
+            return a->count ? a->sum.value() / double(a->count) : 0.0;
         if (node->name == QLatin1String("MIN"))
             return a->mn;
         if (node->name == QLatin1String("MAX"))
             return a->mx;
-        return a->sum;
+        return a->sum.value();
     }
 
 private:
@@ -1177,7 +1180,7 @@ private:
             const double x = ReportExpr::toDouble(v.v, &ok);
             if (!ok)
                 continue;
-            a->sum += x;
+            a->sum.add(x);
             if (!a->any || x < a->mn)
                 a->mn = x;
             if (!a->any || x > a->mx)

@@ -3,6 +3,7 @@
 #include "DataDm.h"
 #include "Dataset.h"
 #include "DateText.h"
+#include "Money.h"
 #include "SqlQuote.h"
 #include <QHash>
 #include <QRegularExpression>
@@ -168,6 +169,7 @@ struct ImportStore::Rules {
     int code = -1, name = -1, price = -1, rate = -1, sex = -1, birthday = -1, begin = -1, level = -1, discount = -1;
     QVector<int> zeroes;  // numbers a new row starts at 0
     QVector<int> trimmed; // texts stored without blanks around them
+    QVector<int> money;   // amounts, stored with four decimals as the currency type keeps them
     QHash<QString, double> levelRates;
     QString today;
     QString codeCaption;
@@ -184,6 +186,9 @@ struct ImportStore::Rules {
             if (preview.field(c).type == FieldType::String &&
                 preview.field(c).name.compare(QLatin1String("F_memo1"), Qt::CaseInsensitive) != 0)
                 trimmed << c;
+        for (const char *f : {"F_price", "F_XFprice", "F_YEprice", "F_XJ", "F_K"})
+            if (const int c = preview.fieldIndex(QLatin1String(f)); c >= 0 && kind != Kind::Other)
+                money << c;
         if (kind == Kind::Prices) {
             codeCaption = QStringLiteral("编号");
             price = preview.fieldIndex(QStringLiteral("F_price"));
@@ -214,6 +219,9 @@ struct ImportStore::Rules {
             if (v[c].typeId() == QMetaType::QString)
                 v[c] = v[c].toString().trimmed();
         auto blank = [&](int c) { return c >= 0 && isBlankValue(v[c]); };
+        for (int c : money)
+            if (v[c].typeId() == QMetaType::Double)
+                v[c] = RoundMoney(v[c].toDouble());
         if (kind == Kind::Prices) {
             if (blank(rate))
                 v[rate] = 1.0; // a new item is sold at its full price

@@ -223,8 +223,8 @@ void OrderStore::OpenScratch()
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tempBillD (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "F_YWcode TEXT COLLATE NOCASE, F_YWname TEXT COLLATE NOCASE, F_YWguahao TEXT COLLATE NOCASE, "
                        "F_FWtype TEXT COLLATE NOCASE, F_pinPai TEXT COLLATE NOCASE, F_fujian TEXT COLLATE NOCASE, "
-                       "F_xiaci TEXT COLLATE NOCASE, F_yanse TEXT COLLATE NOCASE, F_price DOUBLE DEFAULT 0, "
-                       "F_rate DOUBLE DEFAULT 0, F_amount DOUBLE DEFAULT 0, F_totalprice DOUBLE DEFAULT 0, "
+                       "F_xiaci TEXT COLLATE NOCASE, F_yanse TEXT COLLATE NOCASE, F_price CURRENCY DEFAULT 0, "
+                       "F_rate DOUBLE DEFAULT 0, F_amount DOUBLE DEFAULT 0, F_totalprice CURRENCY DEFAULT 0, "
                        "F_memo1 TEXT COLLATE NOCASE);"
                        "CREATE TEMP TABLE IF NOT EXISTS tempCode (F_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "F_code TEXT COLLATE NOCASE);"));

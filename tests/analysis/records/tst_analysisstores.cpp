@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "HandoverStore.h"
 #include "IncomeAnalysisStore.h"
+#include "Money.h"
 #include "ShopRows.h"
 #include <QtTest>
 
@@ -288,6 +289,41 @@ private Q_SLOTS:
         const ShiftSums s = HandoverStore(db.dm()).Sums(from, to);
         QCOMPARE(s.cash, 135.0);
         QCOMPARE(s.card, 40.0);
+    }
+
+    // 20 000 cash payments and recharges of 0.1 and card payments of 0.0001 to 0.0999: the
+    // shift's sums and the income items are exact to the last decimal, not 1999.9999999997.
+    void manyAmountsSumExactly()
+    {
+        FixedDb db;
+        const int n = 20000;
+        db.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                               "INSERT INTO XYbillM(F_code, F_beginDate, F_endDate, F_YSprice, F_IFzf, F_XJ, F_K, "
+                               "F_useFlag, F_IFpf) SELECT 'XY' || i, '2026-12-12 10:00:00', '2026-12-12', 0.1, "
+                               "'已付款', 0.1, (i % 999 + 1) / 10000.0, 0, '无赔付' FROM k")
+                    .arg(n));
+        db.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                               "INSERT INTO t_CZrec(F_code, F_date, F_SKprice, F_SJprice) "
+                               "SELECT 'HY1', '2026-12-12 11:00:00', 0.1, 0.1 FROM k")
+                    .arg(n));
+        qint64 cardUnits = 0;
+        for (qint64 i = 1; i <= n; ++i)
+            cardUnits += i % 999 + 1;
+        auto exact = [](double v) { return QString::number(v, 'g', 17); };
+        const ShiftSums s = HandoverStore(db.dm()).Sums(QDateTime(QDate(2026, 12, 12), QTime(0, 0)),
+                                                        QDateTime(QDate(2026, 12, 12), QTime(16, 0)));
+        QCOMPARE(exact(s.cash), exact(4000));
+        QCOMPARE(exact(s.card), exact(Money::fromUnits(cardUnits).toDouble()));
+
+        IncomeAnalysisStore(db.dm()).Fill(Analysis::Items, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-12"));
+        Dataset q(&db.cnn(), QStringLiteral("QryTable"));
+        db.dm().Open(q, IncomeAnalysisStore::ReadStatement());
+        QStringList got;
+        for (int r = 0; r < q.recordCount(); ++r)
+            got << q.valueAt(r, q.fieldIndex(QStringLiteral("F_name"))).toString() + QLatin1Char('=') +
+                       exact(q.valueAt(r, q.fieldIndex(QStringLiteral("F_price"))).toDouble());
+        QCOMPARE(got, (QStringList{"会员充值金额=2000", "洗衣收入金额=2000", "客户已付金额=2000", "客户未付金额=0",
+                                   "赔付客户金额=0"}));
     }
 };
 

@@ -85,6 +85,26 @@ TableSource numbers(int n)
 class TestLayout : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A thousand amounts of 0.1 sum to 100, not 99.9999999999986.
+    void sumOfAmountsIsExact()
+    {
+        QVector<QVector<QVariant>> rows;
+        for (int i = 1; i <= 1000; ++i)
+            rows.append({QStringLiteral("R%1").arg(i), 0.1});
+        TableSource src({QStringLiteral("F_name"), QStringLiteral("F_value")}, rows,
+                        {int(FieldType::String), int(FieldType::Float)});
+        const QString xml = report(
+            band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 18.9,
+                 memo(QStringLiteral("Row"), 0, 0, 700, 18.9, QStringLiteral("[frxDM.\"F_name\"]")),
+                 QStringLiteral("DataSetName=\"frxDM\"")) +
+            band(
+                QStringLiteral("TfrxReportSummary"), QStringLiteral("S"), 40, 20,
+                memo(QStringLiteral("Sm"), 0, 0, 700, 20,
+                     QStringLiteral("[SUM(<frxDM.\"F_value\">,MasterData1)]|[AVG(<frxDM.\"F_value\">,MasterData1)]"))));
+        Run run(xml, &src);
+        QCOMPARE(run.textsNamed(QStringLiteral("Sm")), QStringList{QStringLiteral("100|0.1")});
+    }
+
     void pagesRepeatTheirBandsAndSumsAddUp()
     {
         TableSource src = numbers(100);

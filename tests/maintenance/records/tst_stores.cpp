@@ -629,6 +629,57 @@ private Q_SLOTS:
         }
     }
 
+    // Imported amounts are stored with the currency type's four decimals, on the file as on
+    // the server; a price that rounds to nothing is no price.
+    void importedAmountsHaveFourDecimals_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("stored"); // the decimals the doubles read back are nearest to
+        QTest::addColumn<QString>("message");
+        QTest::newRow("prices") << "t_FWprice"
+                                << "000901|西服|25.123456;000902|西裤|0.30000000000000004"
+                                << QStringList{"25.1235", "0.3"} << QString();
+        QTest::newRow("price rounding to 0")
+            << "t_FWprice"
+            << "000901|西服|0.00004" << QStringList() << "第1行：预售单价必须大于0，导入失败！";
+        QTest::newRow("balances") << "t_Client"
+                                  << "HY9001|王芳|1712741.30000001;HY9002|张伟|-31.666635"
+                                  << QStringList{"1712741.3", "-31.6666"} << QString();
+    }
+    void importedAmountsHaveFourDecimals()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, rows);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, message);
+        TempDb db;
+        ImportStore store(db.dm(), table);
+        const bool prices = table == "t_FWprice";
+        const SheetTable sheet =
+            prices ? sheetOf({"编号", "名称", "单价"}, rows) : sheetOf({"会员卡号", "会员名称", "卡上余额"}, rows);
+        Dataset preview;
+        store.OpenPreview(preview);
+        QCOMPARE(store.BuildPreview(preview, sheet, mappingFor(store, sheet)).outcome,
+                 ImportStore::BuildOutcome::Built);
+        const auto r = store.Import(preview);
+        if (!message.isEmpty()) {
+            QCOMPARE(ImportStore::RowRefusedText(r.row, r.reason), message);
+            return;
+        }
+        QCOMPARE(r.outcome, ImportStore::ImportOutcome::Imported);
+        QStringList got;
+        for (const Row &row :
+             db.cnn()
+                 .select(prices ? "select F_price from t_FWprice where F_code like '0009%' order by F_code"
+                                : "select F_YEprice from t_client where F_code like 'HY900%' order by F_code")
+                 .rows)
+            got << QString::number(row.value(0).toDouble(), 'g', 17);
+        for (QString &text : stored)
+            text = QString::number(text.toDouble(), 'g', 17); // every digit: no noise hides
+        QCOMPARE(got, stored);
+    }
+
     // All preview rows or none: a row the table refuses, or a stop while the rows are checked
     // or written, takes the others back with it; the preview stays to try again.
     void importAllOrNothing_data()

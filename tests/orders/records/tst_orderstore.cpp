@@ -82,6 +82,7 @@ private slots:
     void failedSaveWritesNothingAndRetryChargesOnce_data();
     void failedSaveWritesNothingAndRetryChargesOnce();
     void discountCountsTheAmountDue();
+    void manyCardPaymentsStayExact();
     void refusedReceipts_data();
     void refusedReceipts();
     void emptyNameRefused();
@@ -311,6 +312,35 @@ void TestOrderStore::discountCountsTheAmountDue()
     QCOMPARE(db.row("select F_YSprice, F_YHprice, F_K, F_SSprice from XYbillM"), QStringLiteral("60|5.5|54.5|54.5"));
     QCOMPARE(db.row("select F_XFnum, F_XFprice, F_YEprice from t_client where F_code = 'HY20260101001'"),
              QStringLiteral("8|1294.5|45.5"));
+}
+
+// Three hundred card receipts of 0.1 and 3.3333: the balance and the consumption total are
+// what the receipts add up to, to the last decimal, and the orders' sums agree with them.
+void TestOrderStore::manyCardPaymentsStayExact()
+{
+    Shop db;
+    db.exec(QStringLiteral("update t_client set F_YEprice = 2000 where F_code = 'HY20260101001'"));
+    OrderStore store(db.dm());
+    const int n = 300;
+    Money paid;
+    for (int i = 0; i < n; ++i) {
+        const Money price = Money::fromDouble(i % 2 ? 3.3333 : 0.1);
+        db.openLines(QStringLiteral("XY-none"));
+        db.addLine(QStringLiteral("000001"), price.toDouble(), 1, 1);
+        ReceiptOrder o = order(db.dm(), QStringLiteral("HY20260101001"), price.toDouble());
+        o.card = price;
+        QCOMPARE(store.Receive(o, db.lines), OrderStore::ReceiveOutcome::Saved);
+        paid += price;
+    }
+    QCOMPARE(paid.units(), 150LL * 1000 + 150LL * 33333);
+    auto exact = [&](const QString &sql) { return QString::number(db.number(sql), 'g', 17); };
+    auto expected = [](Money m) { return QString::number(m.toDouble(), 'g', 17); };
+    QCOMPARE(exact("select F_YEprice from t_client where F_code = 'HY20260101001'"),
+             expected(Money::fromDouble(2000) - paid));
+    QCOMPARE(exact("select F_XFprice from t_client where F_code = 'HY20260101001'"),
+             expected(Money::fromDouble(1234.5) + paid));
+    QCOMPARE(exact("select sum(F_K) from XYbillM"), expected(paid));
+    QCOMPARE(exact("select sum(F_totalprice) from XYbillD"), expected(paid));
 }
 
 // Refused before anything is written: money paid out, a card the balance cannot cover, a card

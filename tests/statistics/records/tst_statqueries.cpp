@@ -1,6 +1,7 @@
 // The list statements on a small shop: which rows each filter keeps.
 #include "Clock.h"
 #include "Dataset.h"
+#include "Money.h"
 #include "ShopRows.h"
 #include "StatQueries.h"
 #include "TestSupport.h"
@@ -158,6 +159,42 @@ private Q_SLOTS:
         QCOMPARE(rows(Recharges(f)), QStringList{"M002"});
         // A cancelled order's compensation is not listed.
         QCOMPARE(rows(Compensations(Filter()), QStringLiteral("F_TPcode")), QStringList{"TP1"});
+    }
+
+    // A year of takings and recharges, 20 000 of each at 0.1: the lists' sums are exact, on
+    // the file as on the server.
+    void listSumsExact()
+    {
+        const int n = 20000;
+        db->exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                "INSERT INTO XYbillM(F_code, F_KHcode, F_beginDate, F_endDate, F_YSprice, F_SSprice, "
+                                "F_YHprice, F_useFlag) SELECT 'Y' || i, 'M001', '2025-03-01 10:00:00', '2025-03-04', "
+                                "(i % 1000 + 1000) / 10000.0, 0.1, (i % 1000) / 10000.0, 0 FROM k")
+                     .arg(n));
+        db->exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                "INSERT INTO t_CZrec(F_code, F_name, F_date, F_SKprice, F_SJprice) "
+                                "SELECT 'M001', '张三', '2025-03-02 11:00:00', 0.1, 0.1 FROM k")
+                     .arg(n));
+        Filter f;
+        f.fromDate = QStringLiteral("2025-01-01");
+        f.toDate = QStringLiteral("2025-12-31");
+        // Each i % 1000 from 0 to 999 twenty times: 20 × 499 500 ten-thousandths of discount.
+        const double discount = Money::fromUnits(20LL * 499500).toDouble();
+        const double paid = Money::fromUnits(1000LL * n).toDouble();
+        auto sums = [&](const QString &sql, const QStringList &fields) {
+            Dataset q(&db->cnn(), QStringLiteral("QryTable"));
+            db->dm().Open(q, sql);
+            QStringList out;
+            for (const QString &field : fields)
+                out << QString::number(q.sumOf(q.fieldIndex(field)), 'g', 17);
+            return out;
+        };
+        QCOMPARE(sums(Consumption(f), {"F_SSprice", "F_YHprice", "F_YSprice"}),
+                 (QStringList{
+                     QString::number(paid, 'g', 17), QString::number(discount, 'g', 17),
+                     QString::number((Money::fromDouble(paid) + Money::fromDouble(discount)).toDouble(), 'g', 17)}));
+        QCOMPARE(sums(Recharges(f), {"F_SKprice", "F_SJprice"}),
+                 (QStringList{QString::number(paid, 'g', 17), QString::number(paid, 'g', 17)}));
     }
 
     void reminderDays()
