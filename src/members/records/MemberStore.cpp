@@ -273,6 +273,8 @@ void setBalance(TdmData &dm, const MemberRef &m, Money balance)
 }
 } // namespace
 
+void MemberStore::RequireMember(const MemberRef &m) { lockedMember(m_dm, m); }
+
 MemberRef MemberStore::RefOf(const QString &code)
 {
     return {m_dm.ScalarInt(QStringLiteral("select F_ID from t_client where F_code = :code"),

@@ -155,6 +155,9 @@ public:
     void TakeCardPayment(const MemberRef &m, Money amount, bool mayOverdraw);
     // a cancelled card payment goes back on the card.
     void ReturnCardPayment(const MemberRef &m, Money amount);
+    // Inside a save: the member row still carries the number shown, held for the save; else
+    // the conflict is thrown.
+    void RequireMember(const MemberRef &m);
     // The member row of a card number inside the save (id 0 when none).
     MemberRef RefOf(const QString &code);
 

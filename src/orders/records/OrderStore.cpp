@@ -198,11 +198,7 @@ OrderStore::ReceiveOutcome OrderStore::Receive(ReceiptOrder &order, Dataset &lin
             }
         } else {
             // The member the window shows is still there under that number.
-            if (LockRow(m_dm, QStringLiteral("t_client"), member.id, {QStringLiteral("F_code")})
-                    .value(QStringLiteral("F_code"))
-                    .toString()
-                    .trimmed() != member.code)
-                throw DbError(ChangedByOtherText, 2);
+            MemberStore(m_dm).RequireMember(member);
         }
         tx.commit();
         order.orderNo = code;
